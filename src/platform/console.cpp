@@ -1,0 +1,349 @@
+#include "platform/console.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "platform/host.h"
+#include "platform/pump.h"
+
+namespace {
+
+ScreenModel gScreen;
+
+// The keyboard BIOS buffer. The PC's held 15 keys; this one holds enough
+// for a pasted line.
+constexpr std::size_t kKeyBufferSize = 512;
+struct BufferedKey {
+  std::uint8_t ascii, scan;
+};
+std::deque<BufferedKey> gKeys;
+bool gScanPending = false;  // ReadKeyCode gave the 0 of an extended key
+std::uint8_t gPendingScan = 0;
+std::uint64_t gLastPollActivity = ~std::uint64_t{0};
+
+bool gBreakPending = false;
+std::string gPreviousLine;  // for Ctrl-D and Ctrl-F in ReadLine
+
+// The pacing schedule of DelayMs: a wait that follows the one before it
+// within one period continues that one's schedule, so that the time spent
+// drawing between two waits is not added to the next.
+TimePoint gLastDelayEnd;
+constexpr std::chrono::milliseconds kLongestScheduleSlack{20};
+
+void Changed() {
+  ++gScreenGeneration;
+  ++gConsoleActivity;
+}
+
+void FillCells(int column, int row, int count, std::uint8_t attribute) {
+  std::uint8_t* cell = &gScreen.cells[2 * gScreen.Index(column, row)];
+  for (int i = 0; i < count; ++i) {
+    cell[2 * i] = ' ';
+    cell[2 * i + 1] = attribute;
+  }
+}
+
+void ScrollWindowUp() {
+  const int width = gScreen.windowRight - gScreen.windowLeft + 1;
+  for (int row = gScreen.windowTop; row < gScreen.windowBottom; ++row) {
+    std::memmove(&gScreen.cells[2 * gScreen.Index(gScreen.windowLeft, row)],
+                 &gScreen.cells[2 * gScreen.Index(gScreen.windowLeft, row + 1)], 2 * width);
+  }
+  FillCells(gScreen.windowLeft, gScreen.windowBottom, width, gScreen.attribute);
+}
+
+void LineFeed() {
+  if (gScreen.cursorRow < gScreen.windowBottom) {
+    ++gScreen.cursorRow;
+  } else {
+    ScrollWindowUp();
+  }
+}
+
+void PutChar(std::uint8_t c) {
+  switch (c) {
+    case 7:
+      CurrentHost().Bell();
+      return;
+    case 8:
+      if (gScreen.cursorColumn > gScreen.windowLeft) --gScreen.cursorColumn;
+      return;
+    case 10:
+      LineFeed();
+      return;
+    case 13:
+      gScreen.cursorColumn = gScreen.windowLeft;
+      return;
+    default:
+      break;
+  }
+  std::uint8_t* cell = &gScreen.cells[2 * gScreen.Index(gScreen.cursorColumn, gScreen.cursorRow)];
+  cell[0] = c;
+  cell[1] = gScreen.attribute;
+  if (++gScreen.cursorColumn > gScreen.windowRight) {
+    gScreen.cursorColumn = gScreen.windowLeft;
+    LineFeed();
+  }
+}
+
+// Waits for one key; the pump runs, and the host sleeps while nothing comes.
+BufferedKey NextKey() {
+  Pump();
+  while (gKeys.empty()) {
+    CheckBreak();
+    PumpIdle();
+  }
+  CheckBreak();
+  const BufferedKey key = gKeys.front();
+  gKeys.pop_front();
+  return key;
+}
+
+}  // namespace
+
+ScreenModel& Screen() { return gScreen; }
+
+void StartConsole() {
+  gKeys.clear();
+  gScanPending = false;
+  gBreakPending = false;
+  gPreviousLine.clear();
+  gLastPollActivity = ~std::uint64_t{0};
+  gScreen = ScreenModel{};
+  ResetPump();
+  gLastDelayEnd = CurrentHost().Now();
+  SetTextMode(3);
+}
+
+void RaiseBreak() { gBreakPending = true; }
+
+void CheckBreak() {
+  if (!gBreakPending) return;
+  gBreakPending = false;
+  WriteText("^C\r\n");
+  PresentNow();
+  throw ProgramExit{255};
+}
+
+void SetTextMode(int mode) {
+  CheckBreak();
+  gScreen.mode = TextModeFor(mode);
+  gScreen.normalAttribute &= 0x7F;
+  gScreen.attribute = gScreen.normalAttribute;
+  for (int i = 0; i < kColourMemoryCells; ++i) {
+    gScreen.cells[2 * i] = ' ';
+    gScreen.cells[2 * i + 1] = gScreen.normalAttribute;
+  }
+  gScreen.windowLeft = gScreen.windowTop = 1;
+  gScreen.windowRight = gScreen.mode.columns;
+  gScreen.windowBottom = gScreen.mode.rows;
+  gScreen.cursorColumn = gScreen.cursorRow = 1;
+  gScreen.cursorStart = 6;
+  gScreen.cursorEnd = 7;
+  Changed();
+}
+
+void SetWindow(int x1, int y1, int x2, int y2) {
+  CheckBreak();
+  if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > gScreen.mode.columns || y2 > gScreen.mode.rows) return;
+  gScreen.windowLeft = x1;
+  gScreen.windowTop = y1;
+  gScreen.windowRight = x2;
+  gScreen.windowBottom = y2;
+  gScreen.cursorColumn = x1;
+  gScreen.cursorRow = y1;
+  Changed();
+}
+
+void ClearScreen() {
+  CheckBreak();
+  const int width = gScreen.windowRight - gScreen.windowLeft + 1;
+  for (int row = gScreen.windowTop; row <= gScreen.windowBottom; ++row) {
+    FillCells(gScreen.windowLeft, row, width, gScreen.attribute);
+  }
+  gScreen.cursorColumn = gScreen.windowLeft;
+  gScreen.cursorRow = gScreen.windowTop;
+  Changed();
+}
+
+void ClearToLineEnd() {
+  CheckBreak();
+  FillCells(gScreen.cursorColumn, gScreen.cursorRow, gScreen.windowRight - gScreen.cursorColumn + 1,
+            gScreen.attribute);
+  Changed();
+}
+
+void GotoCell(int column, int row) {
+  CheckBreak();
+  ++gConsoleActivity;
+  const int x = gScreen.windowLeft + column - 1;
+  const int y = gScreen.windowTop + row - 1;
+  if (column < 1 || row < 1 || x > gScreen.windowRight || y > gScreen.windowBottom) return;
+  gScreen.cursorColumn = x;
+  gScreen.cursorRow = y;
+  ++gScreenGeneration;
+}
+
+int CursorColumn() { return gScreen.cursorColumn - gScreen.windowLeft + 1; }
+int CursorRow() { return gScreen.cursorRow - gScreen.windowTop + 1; }
+
+void SetForeground(int n) {
+  ++gConsoleActivity;
+  n &= 0xFF;
+  const std::uint8_t colour = n < 16 ? n : ((n & 0x0F) | 0x80);
+  gScreen.attribute = (gScreen.attribute & 0x70) | colour;
+}
+
+void SetBackground(int n) {
+  ++gConsoleActivity;
+  gScreen.attribute = (gScreen.attribute & 0x8F) | ((n & 7) << 4);
+}
+
+void WriteChar(std::uint8_t c) {
+  CheckBreak();
+  PutChar(c);
+  Changed();
+}
+
+void WriteText(std::string_view text) {
+  CheckBreak();
+  for (char c : text) PutChar(static_cast<std::uint8_t>(c));
+  Changed();
+}
+
+std::string ReadLine() {
+  constexpr std::size_t kLongestLine = 126;
+  std::string line;
+  auto erase = [&line](std::size_t count) {
+    for (; count > 0 && !line.empty(); --count) {
+      line.pop_back();
+      WriteText("\b \b");
+    }
+  };
+  auto append = [&line](char c) {
+    if (line.size() >= kLongestLine) return;
+    line.push_back(c);
+    WriteChar(static_cast<std::uint8_t>(c));
+  };
+  for (;;) {
+    const std::uint8_t c = ReadKeyCode();
+    if (c == 0) {
+      ReadKeyCode();  // the scan code of an extended key: no character
+      continue;
+    }
+    switch (c) {
+      case 13:
+        WriteText("\r\n");
+        gPreviousLine = line;
+        return line;
+      case 8:
+      case 19:  // Ctrl-S
+        erase(1);
+        break;
+      case 27:
+      case 1:  // Ctrl-A
+        erase(line.size());
+        break;
+      case 4:  // Ctrl-D: one character of the previous line
+        if (line.size() < gPreviousLine.size()) append(gPreviousLine[line.size()]);
+        break;
+      case 6:  // Ctrl-F: the rest of the previous line
+        while (line.size() < gPreviousLine.size() && line.size() < kLongestLine) {
+          append(gPreviousLine[line.size()]);
+        }
+        break;
+      default:
+        if (c >= 32) append(static_cast<char>(c));
+        break;
+    }
+  }
+}
+
+void PushKey(std::uint8_t ascii, std::uint8_t scan) {
+  if (gKeys.size() < kKeyBufferSize) gKeys.push_back({ascii, scan});
+}
+
+void ClearKeyBuffer() {
+  gKeys.clear();
+  gScanPending = false;
+}
+
+bool KeyWaiting() {
+  CheckBreak();
+  if (gScanPending || !gKeys.empty()) return true;
+  // A poll that follows a poll with nothing done in between is a waiting
+  // loop: let the host sleep a little instead of spinning.
+  if (gConsoleActivity == gLastPollActivity) {
+    PumpIdle();
+  } else {
+    Pump();
+  }
+  gLastPollActivity = gConsoleActivity;
+  CheckBreak();
+  return !gKeys.empty();
+}
+
+std::uint8_t ReadKeyCode() {
+  CheckBreak();
+  if (gScanPending) {
+    gScanPending = false;
+    return gPendingScan;
+  }
+  const BufferedKey key = NextKey();
+  if (key.ascii == 0) {
+    gScanPending = true;
+    gPendingScan = key.scan;
+  }
+  return key.ascii;
+}
+
+void DelayMs(unsigned ms) {
+  if (ms == 0) return;
+  CheckBreak();
+  ++gConsoleActivity;
+  Host& host = CurrentHost();
+  const TimePoint now = host.Now();
+  const auto period = std::chrono::milliseconds(ms);
+  const auto behind = now - gLastDelayEnd;
+  const TimePoint start =
+      (behind >= Clock::duration::zero() && behind <= std::min<Clock::duration>(period, kLongestScheduleSlack))
+          ? gLastDelayEnd
+          : now;
+  gLastDelayEnd = start + period;
+  PumpUntil(gLastDelayEnd);
+  CheckBreak();
+}
+
+void SpeakerTone(unsigned hz) {
+  ++gConsoleActivity;
+  if (hz <= 18) return;
+  CurrentHost().SpeakerTone(hz);
+}
+
+void SpeakerOff() {
+  ++gConsoleActivity;
+  CurrentHost().SpeakerOff();
+}
+
+void HideCursor() {
+  gScreen.cursorStart = 32;
+  gScreen.cursorEnd = 32;
+  Changed();
+}
+
+void ShowCursor() {
+  gScreen.cursorStart = 6;
+  gScreen.cursorEnd = 7;
+  Changed();
+}
+
+std::uint8_t* VideoCells() {
+  Changed();
+  return gScreen.cells.data();
+}
+
+int ScreenColumns() { return gScreen.mode.columns; }
+int ScreenRows() { return gScreen.mode.rows; }
+int CurrentMode() { return gScreen.mode.number; }
+std::uint8_t CurrentAttribute() { return gScreen.attribute; }

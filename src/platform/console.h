@@ -1,0 +1,63 @@
+// The console operations of the PC: text modes, window, cursor, colours,
+// writing, line input, keys, delays and the speaker. Every dialog is written
+// against these, exactly as on the PC; underneath they change the screen
+// model and call the pump.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_model.h"
+
+// Thrown to end the program: by ShutDown with its exit code, and by any
+// console operation after Ctrl-Break (code 255). main() catches it, after
+// the terminal has been put back.
+struct ProgramExit {
+  int code;
+};
+
+// Starts the console on the installed host: 80 x 25 colour, normal
+// attribute 7, cursor at the top left.
+void StartConsole();
+
+void SetTextMode(int mode);
+void SetWindow(int x1, int y1, int x2, int y2);
+void ClearScreen();
+void ClearToLineEnd();
+void GotoCell(int column, int row);
+int CursorColumn();
+int CursorRow();
+void SetForeground(int n);
+void SetBackground(int n);
+void WriteText(std::string_view text);
+void WriteChar(std::uint8_t c);
+std::string ReadLine();
+bool KeyWaiting();
+std::uint8_t ReadKeyCode();
+void DelayMs(unsigned ms);
+void SpeakerTone(unsigned hz);
+void SpeakerOff();
+void HideCursor();
+void ShowCursor();
+// The colour cell memory: 16384 cells of character then attribute, shown at
+// once. Writes through the pointer are presented at the next pump.
+std::uint8_t* VideoCells();
+
+// What the screen is now, for code that must stay inside it.
+int ScreenColumns();
+int ScreenRows();
+int CurrentMode();
+std::uint8_t CurrentAttribute();
+
+// The screen model itself, for hosts, the saver and tests.
+ScreenModel& Screen();
+
+// Ctrl-Break: set by the pump; the next console operation writes "^C" and a
+// line end and ends the program with exit code 255.
+void RaiseBreak();
+void CheckBreak();
+
+// The key buffer of the keyboard BIOS.
+void PushKey(std::uint8_t ascii, std::uint8_t scan);
+void ClearKeyBuffer();

@@ -1,0 +1,66 @@
+// The host is the one part of the program that touches the outside world:
+// it shows the screen model, hands over input, tells the time and sounds the
+// speaker. The terminal host does this for a user; the scripted host does it
+// for tests on a virtual clock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "platform/screen_model.h"
+
+using Clock = std::chrono::steady_clock;
+using TimePoint = Clock::time_point;
+using Milliseconds = std::chrono::milliseconds;
+
+enum class InputKind {
+  Key,    // a key press: `ascii` and `scan` as the PC keyboard BIOS gives them
+  Mouse,  // the pointer is now on `column`, `row` with these buttons down
+  Break,  // Ctrl-C or Ctrl-Break
+  Quit,   // the process was told to end (SIGTERM, SIGHUP): `code` is the exit code
+};
+
+struct InputEvent {
+  InputKind kind = InputKind::Key;
+  std::uint8_t ascii = 0;  // 0 for keys without a character code
+  std::uint8_t scan = 0;
+  int column = 1, row = 1;  // 1-based screen cell of the pointer
+  bool left = false, right = false, middle = false;
+  int code = 0;
+};
+
+// What a host needs to draw one frame.
+struct Frame {
+  const ScreenModel& screen;
+  bool pointerVisible;       // the mouse driver shows its pointer
+  int pointerColumn, pointerRow;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  virtual TimePoint Now() = 0;
+  // Sleeps until `deadline` or until input may have arrived, whichever is first.
+  virtual void WaitUntil(TimePoint deadline) = 0;
+  // Appends the input that has arrived; never blocks.
+  virtual void ReadInput(std::vector<InputEvent>& events) = 0;
+  // Shows the frame. Called at most about every 16 ms; a host diffs it
+  // against what it shows and draws only the changes.
+  virtual void Present(const Frame& frame) = 0;
+  virtual void Bell() = 0;
+  virtual void SpeakerTone(unsigned hz) = 0;
+  virtual void SpeakerOff() = 0;
+  // Mouse reporting: switched on only while the program polls the mouse,
+  // so that the terminal's own selection works otherwise.
+  virtual void SetMouseReporting(bool on) = 0;
+  // Whether this host can report the mouse at all.
+  virtual bool CanReportMouse() = 0;
+};
+
+// The host that the console operations use. The program installs one at
+// start-up; tests install a scripted host.
+void InstallHost(Host* host);
+Host& CurrentHost();
+bool HostInstalled();

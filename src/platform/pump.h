@@ -1,0 +1,50 @@
+// The pump stands in for the PC's interrupts. Every waiting or polling
+// console operation calls Pump(), which delivers the timer ticks that have
+// fallen due (18.2065 a second, through the timer vector), hands new input
+// to the keyboard vector one event at a time, and presents the screen when
+// a frame is due. There are no threads behind it: the hooks run between two
+// console operations, as they ran between two instructions on the PC.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/host.h"
+
+// An interrupt vector: the handler that runs on a timer tick or a key event.
+// A hook keeps the vector it replaces and calls it at its end, as a chained
+// interrupt handler does.
+using InterruptHandler = void (*)();
+
+InterruptHandler GetTimerVector();
+void SetTimerVector(InterruptHandler handler);
+InterruptHandler GetKeyboardVector();
+void SetKeyboardVector(InterruptHandler handler);
+
+// The key event that the keyboard vector is handling now. The handler that
+// was installed first (the keyboard BIOS) puts it into the key buffer.
+const InputEvent& CurrentKeyEvent();
+
+// Timer ticks delivered since the pump started (the BIOS tick count).
+std::uint32_t TimerTicks();
+
+inline constexpr std::chrono::nanoseconds kTickPeriod{54925493};  // 1 / 18.2065 s
+inline constexpr std::chrono::milliseconds kFramePeriod{16};
+
+// Delivers due ticks and new input, presents the screen when a frame is due.
+void Pump();
+// Called by a polling loop when a poll found nothing new: sleeps until the
+// next tick, frame or input, at most `longest`, so that waiting costs no CPU.
+void PumpIdle(std::chrono::milliseconds longest = std::chrono::milliseconds(10));
+// Sleeps until `deadline`, pumping all the while.
+void PumpUntil(TimePoint deadline);
+// Presents the screen now, whatever the frame timer says.
+void PresentNow();
+
+// Starts the pump on the installed host: the tick and frame clocks begin now
+// and the vectors are the BIOS's own. Called once by the console's start-up.
+void ResetPump();
+
+// Counts console operations other than polls. A polling loop whose count has
+// not moved since its last poll is idle and may sleep.
+extern std::uint64_t gConsoleActivity;

@@ -1,0 +1,47 @@
+// The PC's colour text screen as plain data: the cell memory, the mode, the
+// window, the cursor and the current attribute. No I/O happens here; the
+// console operations change it and a host presents it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int kColourMemoryCells = 16384;
+
+struct TextMode {
+  int number = 3;      // the mode as the console understood it: 0, 1, 2, 3, 7, 256, 257, 258, 259
+  int columns = 80;    // 40 or 80
+  int rows = 25;       // 25, or 50 with the 8x8 font
+  bool font8x8 = false;
+  bool mono = false;   // modes 0, 2 and 7 show no colour
+};
+
+// The text mode that a mode number selects; unknown numbers count as 3.
+TextMode TextModeFor(int number);
+
+struct ScreenModel {
+  // Character then attribute for every cell, rows of `mode.columns` cells
+  // from the top-left; the screen shows the first columns * rows of them.
+  std::array<std::uint8_t, 2 * kColourMemoryCells> cells{};
+  TextMode mode;
+  // The active window, in screen cells (1-based, inclusive).
+  int windowLeft = 1, windowTop = 1, windowRight = 80, windowBottom = 25;
+  // The cursor, in screen cells (1-based). Always inside the window.
+  int cursorColumn = 1, cursorRow = 1;
+  // Scan lines of the cursor: 6..7 is the normal underline, 32 hides it.
+  int cursorStart = 6, cursorEnd = 7;
+  std::uint8_t attribute = 7;        // bits 0-3 foreground, 4-6 background, 7 blink
+  std::uint8_t normalAttribute = 7;  // the attribute found at start-up: light grey on black
+
+  std::uint8_t& CharAt(int column, int row) { return cells[2 * Index(column, row)]; }
+  std::uint8_t& AttrAt(int column, int row) { return cells[2 * Index(column, row) + 1]; }
+  std::uint8_t CharAt(int column, int row) const { return cells[2 * Index(column, row)]; }
+  std::uint8_t AttrAt(int column, int row) const { return cells[2 * Index(column, row) + 1]; }
+  int Index(int column, int row) const { return (row - 1) * mode.columns + (column - 1); }
+  bool CursorHidden() const { return cursorStart >= 32; }
+};
+
+// Every change of the model that a host must show, counted. A host compares
+// it with the value it saw last; VideoCells() counts as a change because its
+// callers write through the pointer afterwards.
+extern std::uint64_t gScreenGeneration;
