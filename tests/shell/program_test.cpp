@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/pump.h"
+#include "shell/program.h"
+#include "state/program_settings.h"
+#include "support/scripted_console.h"
+
+namespace {
+
+std::string WorkingDirectory() {
+  char path[PATH_MAX];
+  return getcwd(path, sizeof path) ? path : "";
+}
+
+class ProgramTest : public ScriptedConsoleTest {
+ protected:
+  void SetUp() override {
+    ScriptedConsoleTest::SetUp();
+    home_ = WorkingDirectory();
+  }
+  void TearDown() override {
+    ShutDownQuietly();
+    ASSERT_EQ(chdir(home_.c_str()), 0);
+    ScriptedConsoleTest::TearDown();
+  }
+  std::string home_;
+};
+
+TEST_F(ProgramTest, StartUpGivesEverySettingItsStartValue) {
+  Settings.CharDelay = 9;
+  Settings.AnsiMask = "*.txt";
+  Settings.CaptureNumber = 4;
+  StartUp();
+  EXPECT_EQ(Settings.MouseEnabled, 0);
+  EXPECT_EQ(Settings.DisplayActive, 0);
+  EXPECT_EQ(Settings.ScreenSaved, 0);
+  EXPECT_EQ(Settings.SaverActive, 0);
+  EXPECT_EQ(Settings.ModVolume, 255u);
+  EXPECT_EQ(Settings.CaptureNumber, 0);
+  EXPECT_EQ(Settings.VideoMode, 3);
+  EXPECT_EQ(Settings.SaverTicks, 5460);
+  EXPECT_EQ(Settings.CharDelay, 0);
+  EXPECT_EQ(Settings.MenuSelection, 1);
+  EXPECT_EQ(Settings.AnsiMask, "*.ans");
+  EXPECT_EQ(Settings.ModMask, "*.mod");
+  EXPECT_EQ(Settings.StartDirectory, home_);
+  EXPECT_EQ(Settings.CurrentDirectory, home_);
+  EXPECT_EQ(Settings.MenuItems[0], "     Change Directory       ");
+  EXPECT_EQ(Settings.MenuItems[12], "     Exit to Dos/Shell      ");
+  for (const std::string& item : Settings.MenuItems) EXPECT_EQ(item.size(), 28u) << item;
+  EXPECT_EQ(CurrentMode(), 3);
+  EXPECT_EQ(ScreenColumns(), 80);
+  EXPECT_EQ(ScreenRows(), 25);
+  EXPECT_EQ(CurrentAttribute(), 0x0F) << "white on black after start-up";
+}
+
+TEST_F(ProgramTest, ShutDownRestoresDirectoryAndCursorAndEndsWithItsCode) {
+  StartUp();
+  const std::filesystem::path elsewhere = testing::TempDir();
+  ASSERT_EQ(chdir(elsewhere.c_str()), 0);
+  HideCursor();
+  GotoCell(40, 12);
+  SetTextMode(259);
+  try {
+    ShutDown(1);
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 1);
+  }
+  EXPECT_EQ(WorkingDirectory(), home_);
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(CursorRow(), 1);
+  EXPECT_FALSE(Screen().CursorHidden());
+  EXPECT_EQ(CurrentMode(), 259) << "the text mode is not changed at shut-down";
+}
+
+void RecordingTimerHook() { ++Settings.CaptureNumber; }
+
+TEST_F(ProgramTest, ShutDownPutsBackTheVectorsFoundAtStartUp) {
+  StartUp();
+  const InterruptHandler bios = GetTimerVector();
+  SetTimerVector(RecordingTimerHook);
+  try {
+    ShutDown(0);
+  } catch (const ProgramExit&) {
+  }
+  EXPECT_EQ(GetTimerVector(), bios);
+}
+
+}  // namespace
