@@ -3,15 +3,33 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "platform/host.h"
 
 namespace {
 MouseDriverState gDriver;
 
 // The driver's pixel space stays 640 x 200 whatever the text mode, so a
 // cell is 640 / columns pixels wide and 200 / rows pixels high.
-int CellWidth() { return 640 / ScreenColumns(); }
-int CellHeight() { return std::max(1, 200 / ScreenRows()); }
+int CellWidth() { return kMousePixelWidth / ScreenColumns(); }
+int CellHeight() { return std::max(1, kMousePixelHeight / ScreenRows()); }
+
+constexpr std::uint16_t kInstalled = 0xFFFF;
+constexpr std::uint16_t kButtonCount = 3;  // terminals report three buttons
+
+std::uint16_t ButtonBits() {
+  return static_cast<std::uint16_t>((gDriver.left ? 1 : 0) | (gDriver.right ? 2 : 0) | (gDriver.middle ? 4 : 0));
+}
 }  // namespace
+
+std::string MouseDriverState::DefaultEntryCode() {
+  // A short jump over the name, as drivers of the time began, padding up to
+  // offset 16, then the driver's own 14-character name.
+  std::string code = "\xEB\x1E";
+  code.resize(16, '\x90');
+  code += "TERMINAL MOUSE";
+  code.resize(48, '\x90');
+  return code;
+}
 
 MouseDriverState& MouseDriver() { return gDriver; }
 
@@ -30,3 +48,35 @@ void MouseDriverReport(int column, int row, bool left, bool right, bool middle) 
 
 int MouseDriverColumn() { return std::clamp(gDriver.pixelX / CellWidth() + 1, 1, ScreenColumns()); }
 int MouseDriverRow() { return std::clamp(gDriver.pixelY / CellHeight() + 1, 1, ScreenRows()); }
+
+bool MouseDriverPresent() { return HostInstalled() && CurrentHost().CanReportMouse(); }
+
+void MouseDriverCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
+  if (!MouseDriverPresent()) return;
+  switch (ax) {
+    case 0:
+      // The pointer stays where the terminal last saw it: the user's
+      // pointer is a real one that a reset cannot move.
+      gDriver.showCounter = -1;
+      ax = kInstalled;
+      bx = kButtonCount;
+      break;
+    case 1:
+      gDriver.showCounter = std::min(gDriver.showCounter + 1, 0);
+      break;
+    case 2:
+      --gDriver.showCounter;
+      break;
+    case 3:
+      bx = ButtonBits();
+      cx = static_cast<std::uint16_t>(gDriver.pixelX);
+      dx = static_cast<std::uint16_t>(gDriver.pixelY);
+      break;
+    case 4:
+      gDriver.pixelX = std::min<int>(cx, kMousePixelWidth - 1);
+      gDriver.pixelY = std::min<int>(dx, kMousePixelHeight - 1);
+      break;
+    default:
+      break;
+  }
+}

@@ -5,10 +5,21 @@
 // reports; the mouse layer reaches it through the driver's functions.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+inline constexpr int kMousePixelWidth = 640;
+inline constexpr int kMousePixelHeight = 200;
+
 struct MouseDriverState {
   int pixelX = 0, pixelY = 0;
   bool left = false, right = false, middle = false;
   int showCounter = -1;
+  // The bytes at the driver's entry point. A PC driver's code may carry its
+  // maker's name; this one carries its own.
+  std::string entryCode = DefaultEntryCode();
+
+  static std::string DefaultEntryCode();
 };
 
 MouseDriverState& MouseDriver();
@@ -18,3 +29,18 @@ void MouseDriverReport(int column, int row, bool left, bool right, bool middle);
 // The cell that the driver's pixel position lies in, for drawing the pointer.
 int MouseDriverColumn();
 int MouseDriverRow();
+
+// A driver answers only on a host that can report the mouse; without one the
+// driver's functions leave the registers as they were, as an interrupt
+// without a handler does.
+bool MouseDriverPresent();
+
+// The driver's interrupt: function AX with arguments and results in BX, CX
+// and DX.
+//   0 reset: AX = FFFFh when installed, BX = buttons; the pointer is hidden
+//   1 show: the show counter goes up, never above 0
+//   2 hide: the show counter goes down
+//   3 read: BX = buttons (bit 0 left, 1 right, 2 middle), CX = x, DX = y
+//   4 set position: CX = x, DX = y, kept inside the pixel space
+// Other functions change nothing.
+void MouseDriverCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx);

@@ -1,0 +1,108 @@
+#include "mouse/mouse.h"
+
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/mouse_driver.h"
+#include "platform/pump.h"
+#include "state/program_settings.h"
+
+std::uint16_t MouseCellWidth = 8;
+std::uint16_t MouseCellHeight = 8;
+MouseRegisters MouseRegisterBlock;
+
+namespace {
+
+constexpr std::string_view kSignature = "LOGITECH MOUSE";
+constexpr std::size_t kSignatureOffset = 16;
+
+enum : std::uint16_t { kReset = 0, kShow = 1, kHide = 2, kRead = 3, kSetPosition = 4 };
+
+// What the previous MousePoll saw. A poll that sees the same again belongs to
+// a loop that waits for the mouse (a button held outside every zone, for
+// one): it lets the host sleep until something happens instead of spinning.
+struct PollReading {
+  std::uint16_t bx = 0xFFFF, cx = 0xFFFF, dx = 0xFFFF;
+  bool operator==(const PollReading&) const = default;
+};
+PollReading gLastReading;
+
+PollReading DriverReading() {
+  std::uint16_t ax = kRead, bx = 0, cx = 0, dx = 0;
+  MouseDriverCall(ax, bx, cx, dx);
+  return {bx, cx, dx};
+}
+
+void PumpForPoll() {
+  if (DriverReading() == gLastReading) {
+    PumpIdle(std::chrono::milliseconds(1));
+  } else {
+    Pump();
+  }
+  CheckBreak();
+}
+
+void CallFunction(std::uint16_t function, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+  std::uint16_t ax = function, bx = 0;
+  MouseCall(ax, bx, cx, dx);
+}
+
+}  // namespace
+
+void StartMouseInterface() {
+  MouseCellWidth = 8;
+  MouseCellHeight = 8;
+}
+
+void MouseCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
+  MouseDriverCall(ax, bx, cx, dx);
+}
+
+bool MouseReset() {
+  std::uint16_t ax = kReset, bx = 0, cx = 0, dx = 0;
+  MouseCall(ax, bx, cx, dx);
+  return ax == 0xFFFF;
+}
+
+void MouseShow() { CallFunction(kShow); }
+void MouseHide() { CallFunction(kHide); }
+
+void MouseReadPixels(unsigned& x, unsigned& y) {
+  std::uint16_t ax = kRead, bx = 0, cx = 0, dx = 0;
+  MouseCall(ax, bx, cx, dx);
+  x = cx;
+  y = dx;
+}
+
+void MouseSetPosition(unsigned x, unsigned y) {
+  CallFunction(kSetPosition, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
+}
+
+void MousePoll(unsigned& column, unsigned& row, std::uint8_t& left, std::uint8_t& middle, std::uint8_t& right) {
+  PumpForPoll();
+  MouseRegisters& r = MouseRegisterBlock;
+  r.ax = kRead;
+  MouseCall(r.ax, r.bx, r.cx, r.dx);
+  gLastReading = {r.bx, r.cx, r.dx};
+  column = r.cx / MouseCellWidth + 1u;
+  row = r.dx / MouseCellHeight + 1u;
+  left = (r.bx & 1) ? 1 : 0;
+  right = (r.bx & 2) ? 1 : 0;
+  middle = (r.bx & 4) ? 1 : 0;
+}
+
+// There is no driver code in memory to look into here. The platform's driver
+// keeps the bytes of its entry point, and they carry its own name, never the
+// other make's, so a mouse found here is always announced as the common
+// compatible kind.
+bool MouseSignatureCheck() {
+  const std::string& code = MouseDriver().entryCode;
+  if (code.size() < kSignatureOffset + kSignature.size()) return false;
+  return std::string_view(code).substr(kSignatureOffset, kSignature.size()) == kSignature;
+}
+
+void SetMouseEnabled(bool on) {
+  Settings.MouseEnabled = on ? 1 : 0;
+  if (HostInstalled()) CurrentHost().SetMouseReporting(on);
+}
