@@ -1,0 +1,225 @@
+#include "files/pick_file.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "files/display_name.h"
+#include "files/write_cells.h"
+#include "mouse/mouse.h"
+#include "platform/console.h"
+#include "screens/draw_screen.h"
+#include "state/program_settings.h"
+
+namespace {
+
+constexpr int kPageSize = 100;
+constexpr int kPageRows = 20;
+constexpr int kSlotWidth = 15;
+constexpr int kPickerPicture = 13;
+constexpr int kLegendRow = 24;
+constexpr unsigned kStepPauseMs = 125;
+constexpr int kNoKey = -1;
+
+constexpr int kListForeground = 8, kListBackground = 7;
+constexpr int kHighlightForeground = 11, kHighlightBackground = 0;
+constexpr int kPageForeground = 10, kPageBackground = 2;
+
+enum class PageTurn { None, Next, Previous };
+
+struct PickerState {
+  const FileNameTable* table = nullptr;
+  int count = 0;
+  int pageCount = 1;
+  int page = 1;
+  int first = 1, last = 1;
+  int column = 1, row = 1;  // of the highlight on the page
+
+  int Highlighted() const { return kPageSize * (page - 1) + kPageRows * (column - 1) + row; }
+};
+
+void PlaceHighlight(PickerState& state, int entry) {
+  const int place = entry - kPageSize * (state.page - 1);
+  state.column = (place + kPageRows - 1) / kPageRows;
+  state.row = place - kPageRows * (state.column - 1);
+}
+
+void WriteEntry(const PickerState& state, int entry, int foreground, int background) {
+  const int place = entry - kPageSize * (state.page - 1);
+  const int column = (place + kPageRows - 1) / kPageRows;
+  const int row = place - kPageRows * (column - 1);
+  SetForeground(foreground);
+  SetBackground(background);
+  GotoCell(3 + kSlotWidth * (column - 1), row + 1);
+  WriteCells(PickerDisplayName(FileTableName(*state.table, entry)));
+}
+
+void WriteTwoDigits(int column, int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%2d", value % 100);
+  GotoCell(column, kLegendRow);
+  WriteText(text);
+}
+
+void DrawPage(const PickerState& state) {
+  ClearScreen();
+  DrawScreen(kPickerPicture);
+  for (int entry = state.first; entry <= state.last; ++entry) {
+    WriteEntry(state, entry, kListForeground, kListBackground);
+  }
+  SetForeground(kPageForeground);
+  SetBackground(kPageBackground);
+  WriteTwoDigits(74, state.page);
+  WriteTwoDigits(77, state.pageCount);
+  WriteEntry(state, state.Highlighted(), kHighlightForeground, kHighlightBackground);
+  if (Settings.MouseEnabled) {
+    MouseShow();
+    MouseSetPosition(1, 1);
+  }
+}
+
+// Only the two entries concerned are written again; a move onto the entry
+// that is highlighted already writes nothing.
+void MoveHighlight(PickerState& state, int entry) {
+  if (entry == state.Highlighted()) return;
+  WriteEntry(state, state.Highlighted(), kListForeground, kListBackground);
+  PlaceHighlight(state, entry);
+  WriteEntry(state, entry, kHighlightForeground, kHighlightBackground);
+}
+
+bool MouseIn(int firstColumn, int lastColumn) {
+  return Settings.MouseRow == static_cast<unsigned>(kLegendRow) &&
+         Settings.MouseColumn >= static_cast<unsigned>(firstColumn) &&
+         Settings.MouseColumn <= static_cast<unsigned>(lastColumn);
+}
+
+bool AnyButton() { return Settings.MouseLeft || Settings.MouseRight || Settings.MouseMiddle; }
+
+void PollMouse() {
+  MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle,
+            Settings.MouseRight);
+}
+
+// Waits for a key or, with mouse support on, a button; gives the key code
+// (the scan code after a 0), or kNoKey for a button with its position in
+// the mouse fields.
+int WaitForKeyOrButton() {
+  Settings.MouseColumn = 0;
+  Settings.MouseRow = 0;
+  for (;;) {
+    if (Settings.MouseEnabled) PollMouse();
+    if (KeyWaiting()) break;
+    if (Settings.MouseEnabled && AnyButton()) return kNoKey;
+  }
+  int key = ReadKeyCode();
+  if (key == 0) key = ReadKeyCode();
+  Settings.MouseColumn = 0;
+  Settings.MouseRow = 0;
+  return key;
+}
+
+}  // namespace
+
+void PickFile(int& index, const FileNameTable& table, int count, std::uint8_t& exitFlag) {
+  PickerState state;
+  state.table = &table;
+  // Neither the count nor the index may reach names that are not there.
+  state.count = std::min(count, FileTableSize(table));
+  if (state.count < 1) {
+    index = count + 1;
+    exitFlag = 1;
+    return;
+  }
+  index = std::clamp(index, 1, state.count);
+  bool picked = false;
+  state.pageCount = state.count <= kPageSize ? 1 : (state.count + kPageSize - 1) / kPageSize;
+  state.page = index <= kPageSize ? 1 : (index + kPageSize - 1) / kPageSize;
+  state.first = kPageSize * (state.page - 1) + 1;
+  state.last = std::min(state.first + kPageSize - 1, state.count);
+  PlaceHighlight(state, index);
+
+  const auto pause = [] { DelayMs(kStepPauseMs); };
+  for (;;) {
+    DrawPage(state);
+    PageTurn turn = PageTurn::None;
+    bool passOver = false;
+    while (!passOver) {
+      const int key = WaitForKeyOrButton();
+      const int current = state.Highlighted();
+      if (key == 27 || MouseIn(48, 50)) {
+        index = state.count + 1;
+        exitFlag = 1;
+        if (Settings.MouseEnabled) MouseHide();
+        return;
+      }
+      if (key == 72 || MouseIn(9, 9)) {
+        pause();
+        if (current > state.first) MoveHighlight(state, current - 1);
+      }
+      if (key == 80 || MouseIn(11, 11)) {
+        pause();
+        if (current < state.last) MoveHighlight(state, current + 1);
+      }
+      if (key == 75 || MouseIn(16, 17)) {
+        pause();
+        if (state.column > 1) MoveHighlight(state, current - kPageRows);
+      }
+      if (key == 77 || MouseIn(13, 14)) {
+        pause();
+        if (current + kPageRows <= state.last) MoveHighlight(state, current + kPageRows);
+      }
+      if (key == 71 || MouseIn(19, 22)) MoveHighlight(state, state.first);
+      if (key == 79 || MouseIn(24, 26)) MoveHighlight(state, state.last);
+      if (key == 73 || MouseIn(28, 31)) {
+        pause();
+        MoveHighlight(state, std::max(current - 10, state.first));
+      }
+      if (key == 81 || MouseIn(33, 36)) {
+        pause();
+        MoveHighlight(state, std::min(current + 10, state.last));
+      }
+      if (key == 13 || MouseIn(59, 63)) {
+        picked = true;
+        passOver = true;
+      }
+      if (key == '+' || MouseIn(5, 5)) {
+        turn = PageTurn::Next;
+        passOver = true;
+      }
+      if (key == '-' || MouseIn(7, 7)) {
+        turn = PageTurn::Previous;
+        passOver = true;
+      }
+      if (key == kNoKey && AnyButton() && Settings.MouseRow >= 2 && Settings.MouseRow <= 21 &&
+          Settings.MouseColumn >= 3 && Settings.MouseColumn <= 77) {
+        const int column = static_cast<int>(Settings.MouseColumn - 3) / kSlotWidth + 1;
+        const int row = static_cast<int>(Settings.MouseRow) - 1;
+        const int entry = state.first + kPageRows * (column - 1) + row - 1;
+        if (entry <= state.last) {
+          PlaceHighlight(state, entry);
+          picked = true;
+          passOver = true;
+        }
+      }
+    }
+    if (turn == PageTurn::Next && state.page < state.pageCount) {
+      ++state.page;
+      state.first += kPageSize;
+      state.last = std::min(state.last + kPageSize, state.count);
+      state.column = state.row = 1;
+    }
+    if (turn == PageTurn::Previous && state.page > 1) {
+      --state.page;
+      state.first -= kPageSize;
+      state.last = state.first + kPageSize - 1;
+      state.column = state.row = 1;
+    }
+    if (picked) {
+      index = state.Highlighted();
+      SetForeground(kListForeground);
+      SetBackground(kListBackground);
+      if (Settings.MouseEnabled) MouseHide();
+      return;
+    }
+  }
+}
