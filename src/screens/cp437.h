@@ -1,0 +1,13 @@
+// The glyphs of code page 437 as Unicode, so that the picture sources can be
+// written and read as UTF-8 text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// The Unicode code point that shows CP437 byte `c` (0-31 and 127 as their
+// graphic glyphs: smileys, arrows, the house).
+char32_t Cp437ToUnicode(std::uint8_t c);
+
+// The CP437 byte that shows `u`, if there is one.
+std::optional<std::uint8_t> UnicodeToCp437(char32_t u);
