@@ -1,0 +1,19 @@
+// A short message about a file that could not be used, shown the way the
+// program shows its other messages: a small box for a fixed pause. The
+// cells under the box are put back afterwards, so a picture that is being
+// drawn goes on undisturbed.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+inline constexpr std::chrono::milliseconds kFileMessageTime{1500};
+
+// Shows `text` in a white-on-red box in the middle of the screen for
+// kFileMessageTime. Every byte is shown as its CP437 glyph, control bytes
+// included; a text wider than the screen is cut.
+void ShowFileMessage(std::string_view text);
+
+// "<action> <name>: <reason>", e.g. "Cannot open MYFILE.ANS: Permission
+// denied"; `path` is shown by its last component, `error` is an errno value.
+void ShowFileError(std::string_view action, std::string_view path, int error);

@@ -1,0 +1,99 @@
+#include "ansi/show_ansi_file.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include "ansi/ansi_reader.h"
+#include "ansi/ansi_state.h"
+#include "ansi/ansi_step.h"
+#include "ansi/capture.h"
+#include "ansi/file_message.h"
+#include "mouse/mouse.h"
+#include "platform/console.h"
+#include "state/program_settings.h"
+
+namespace {
+
+constexpr std::uint8_t kEscKey = 27;
+constexpr std::uint8_t kPauseKey = 'p';
+constexpr std::uint8_t kSnapshotKey = 's';
+constexpr int kNormalMode = 3;
+
+bool MouseButtonDown() {
+  return Settings.MouseLeft != 0 || Settings.MouseRight != 0 || Settings.MouseMiddle != 0;
+}
+
+// Holds the finished picture until a key or, with mouse support on, a
+// mouse button. Button flags left over from an earlier dialog count only
+// while the mouse is polled, or a picture would vanish at once after the
+// mouse was switched off by a click.
+void WaitForKeyOrButton() {
+  for (;;) {
+    if (Settings.MouseEnabled != 0) {
+      MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle,
+                Settings.MouseRight);
+      if (MouseButtonDown()) return;
+    }
+    if (KeyWaiting()) return;
+  }
+}
+
+}  // namespace
+
+void ShowAnsiFile(unsigned delay, int mode) {
+  GotoCell(1, 1);
+  AnsiState state;
+  state.PrintDelay = static_cast<std::uint16_t>(delay);
+  SetTextMode(mode);
+
+  // The reader closes the file on every way out, a Ctrl-Break included.
+  AnsiReader file;
+  if (!file.Open(Settings.AnsiFile)) {
+    const int error = errno;
+    SetTextMode(kNormalMode);
+    ShowFileError("Cannot open", Settings.AnsiFile, error);
+    return;
+  }
+
+  int readError = 0;
+  for (;;) {
+    if (KeyWaiting()) {
+      Settings.LastKey = ReadKeyCode();
+      if (Settings.LastKey == kEscKey) {
+        file.Close();
+        SetTextMode(kNormalMode);
+        return;
+      }
+      if (Settings.LastKey == kPauseKey) {
+        while (!KeyWaiting()) {
+        }
+        Settings.LastKey = ReadKeyCode();
+      }
+      // The mode given, not the one an ESC[= in the file may have set,
+      // decides the size of every snapshot.
+      if (Settings.LastKey == kSnapshotKey) TakeSnapshot(mode);
+    }
+    errno = 0;
+    const bool ended = AnsiStep(file, state);
+    // errno is cleared before the step, so a value found after it comes
+    // from this step's failing read.
+    if (readError == 0 && file.ReadFailed()) readError = errno != 0 ? errno : EIO;
+    if (ended) break;
+  }
+
+  if (readError != 0) {
+    // A picture cut short by a read error is not held as if it were done.
+    file.Close();
+    ShowFileError("Cannot read", Settings.AnsiFile, readError);
+    SetTextMode(kNormalMode);
+    return;
+  }
+
+  file.Close();
+  WaitForKeyOrButton();
+  if (KeyWaiting()) {
+    Settings.LastKey = ReadKeyCode();
+    if (Settings.LastKey == kSnapshotKey) TakeSnapshot(mode);
+  }
+  SetTextMode(kNormalMode);
+}
