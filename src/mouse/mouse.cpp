@@ -21,7 +21,9 @@ enum : std::uint16_t { kReset = 0, kShow = 1, kHide = 2, kRead = 3, kSetPosition
 
 // What the previous MousePoll saw. A poll that sees the same again belongs to
 // a loop that waits for the mouse (a button held outside every zone, for
-// one): it lets the host sleep until something happens instead of spinning.
+// one): it lets the host sleep a moment instead of spinning. A poll that sees
+// something new counts as work done, so that the key test that follows it in
+// a waiting loop answers at once instead of sleeping too.
 struct PollReading {
   std::uint16_t bx = 0xFFFF, cx = 0xFFFF, dx = 0xFFFF;
   bool operator==(const PollReading&) const = default;
@@ -84,7 +86,9 @@ void MousePoll(unsigned& column, unsigned& row, std::uint8_t& left, std::uint8_t
   MouseRegisters& r = MouseRegisterBlock;
   r.ax = kRead;
   MouseCall(r.ax, r.bx, r.cx, r.dx);
-  gLastReading = {r.bx, r.cx, r.dx};
+  const PollReading reading{r.bx, r.cx, r.dx};
+  if (reading != gLastReading) ++gConsoleActivity;
+  gLastReading = reading;
   column = r.cx / MouseCellWidth + 1u;
   row = r.dx / MouseCellHeight + 1u;
   left = (r.bx & 1) ? 1 : 0;

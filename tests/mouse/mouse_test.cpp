@@ -1,0 +1,189 @@
+#include "mouse/mouse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/mouse_driver.h"
+#include "state/program_settings.h"
+#include "support/scripted_console.h"
+
+namespace {
+
+class MouseTest : public ScriptedConsoleTest {
+ protected:
+  void SetUp() override {
+    ScriptedConsoleTest::SetUp();
+    ResetProgramSettings();
+    MouseDriver() = MouseDriverState{};
+    MouseRegisterBlock = {};
+    StartMouseInterface();
+  }
+
+  struct Poll {
+    unsigned column = 0, row = 0;
+    std::uint8_t left = 9, middle = 9, right = 9;
+  };
+  Poll PollNow() {
+    Poll p;
+    MousePoll(p.column, p.row, p.left, p.middle, p.right);
+    return p;
+  }
+};
+
+TEST_F(MouseTest, PollTurnsPixelsIntoOneBasedCells) {
+  struct Case {
+    unsigned x, y, column, row;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 1},     {7, 7, 1, 1},       {8, 8, 2, 2},     {639, 199, 80, 25},
+      {320, 100, 41, 13}, {15, 192, 2, 25}, {632, 7, 80, 1},
+      {700, 300, 80, 25},  // the driver keeps the pointer inside its space
+  };
+  for (const Case& c : cases) {
+    MouseSetPosition(c.x, c.y);
+    const Poll p = PollNow();
+    EXPECT_EQ(p.column, c.column) << c.x << "," << c.y;
+    EXPECT_EQ(p.row, c.row) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(MouseTest, PollSeesWhereTheTerminalReportedThePointer) {
+  host.MouseAt(Milliseconds(0), 40, 12);
+  host.MouseAt(Milliseconds(5), 80, 25);
+  EXPECT_EQ(PollNow().column, 40u);
+  host.Advance(Milliseconds(5));
+  const Poll p = PollNow();
+  EXPECT_EQ(p.column, 80u);
+  EXPECT_EQ(p.row, 25u);
+  unsigned x = 0, y = 0;
+  MouseReadPixels(x, y);
+  EXPECT_EQ(x, 632u);
+  EXPECT_EQ(y, 192u);
+}
+
+TEST_F(MouseTest, PollGivesOneFlagPerButtonDown) {
+  struct Case {
+    bool left, right, middle;
+    std::uint16_t bx;
+    std::uint8_t leftFlag, middleFlag, rightFlag;
+  };
+  const Case cases[] = {
+      {false, false, false, 0, 0, 0, 0}, {true, false, false, 1, 1, 0, 0}, {false, true, false, 2, 0, 0, 1},
+      {false, false, true, 4, 0, 1, 0},  {true, false, true, 5, 1, 1, 0},  {true, true, true, 7, 1, 1, 1},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    host.MouseAt(host.Elapsed(), 10, 10, c.left, c.right, c.middle);
+    const Poll p = PollNow();
+    EXPECT_EQ(MouseRegisterBlock.bx, c.bx) << "case " << index;
+    EXPECT_EQ(p.left, c.leftFlag) << "case " << index;
+    EXPECT_EQ(p.middle, c.middleFlag) << "case " << index;
+    EXPECT_EQ(p.right, c.rightFlag) << "case " << index;
+    ++index;
+  }
+}
+
+TEST_F(MouseTest, ResetAnswersOnlyWhereTheHostCanReportTheMouse) {
+  for (bool canReport : {false, true}) {
+    host.canReportMouse = canReport;
+    MouseDriver().showCounter = 0;
+    EXPECT_EQ(MouseReset(), canReport);
+    // A reset hides the pointer; without a driver nothing changes.
+    EXPECT_EQ(MouseDriver().showCounter, canReport ? -1 : 0);
+  }
+}
+
+TEST_F(MouseTest, ShowCounterNeverRisesAboveShown) {
+  struct Step {
+    void (*operation)();
+    int counter;
+  };
+  const Step steps[] = {
+      {MouseShow, 0}, {MouseShow, 0}, {MouseHide, -1}, {MouseHide, -2}, {MouseShow, -1}, {MouseShow, 0},
+  };
+  ASSERT_EQ(MouseDriver().showCounter, -1);
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].operation();
+    EXPECT_EQ(MouseDriver().showCounter, steps[i].counter) << "step " << i;
+  }
+}
+
+TEST_F(MouseTest, WithoutADriverTheFunctionsChangeNothing) {
+  host.canReportMouse = false;
+  MouseSetPosition(100, 100);
+  MouseShow();
+  EXPECT_EQ(MouseDriver().pixelX, 0);
+  EXPECT_EQ(MouseDriver().showCounter, -1);
+  std::uint16_t ax = 3, bx = 11, cx = 12, dx = 13;
+  MouseCall(ax, bx, cx, dx);
+  EXPECT_EQ(ax, 3);
+  EXPECT_EQ(bx, 11);
+  EXPECT_EQ(cx, 12);
+  EXPECT_EQ(dx, 13);
+}
+
+TEST_F(MouseTest, ReadPixelsLeavesTheRegistersOfThePollAlone) {
+  MouseSetPosition(100, 50);
+  PollNow();
+  const MouseRegisters before = MouseRegisterBlock;
+  MouseSetPosition(300, 150);
+  unsigned x = 0, y = 0;
+  MouseReadPixels(x, y);
+  EXPECT_EQ(x, 300u);
+  EXPECT_EQ(y, 150u);
+  EXPECT_EQ(MouseRegisterBlock.cx, before.cx);
+  EXPECT_EQ(MouseRegisterBlock.dx, before.dx);
+  EXPECT_EQ(before.cx, 100);
+}
+
+TEST_F(MouseTest, SignatureCountsOnlyAtItsPlaceInTheDriverCode) {
+  const std::string name = "LOGITECH MOUSE";
+  auto codeWith = [](const std::string& text, std::size_t at, std::size_t length = 48) {
+    std::string code(length, '\x90');
+    code.replace(at, text.size(), text);
+    return code;
+  };
+  struct Case {
+    std::string code;
+    bool recognised;
+  };
+  const Case cases[] = {
+      {MouseDriverState::DefaultEntryCode(), false},
+      {codeWith(name, 16), true},
+      {codeWith(name, 16, 30), true},
+      {codeWith(name, 0), false},
+      {codeWith(name, 15), false},
+      {codeWith(name, 17), false},
+      {codeWith("Logitech Mouse", 16), false},
+      {codeWith("LOGITECH MOUS", 16, 29), false},  // too short to hold the name
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    MouseDriver().entryCode = c.code;
+    EXPECT_EQ(MouseSignatureCheck(), c.recognised) << c.code;
+  }
+}
+
+TEST_F(MouseTest, ReportingFollowsMouseSupport) {
+  SetMouseEnabled(true);
+  EXPECT_EQ(Settings.MouseEnabled, 1);
+  EXPECT_TRUE(host.mouseReporting);
+  SetMouseEnabled(false);
+  EXPECT_EQ(Settings.MouseEnabled, 0);
+  EXPECT_FALSE(host.mouseReporting);
+}
+
+TEST_F(MouseTest, PollsThatFindNothingNewLetTheClockRun) {
+  // A dialog that loops on a held button must not spin: every poll that sees
+  // the same as the one before sleeps until something may have happened.
+  host.MouseAt(Milliseconds(0), 5, 5, true);
+  host.MouseAt(Milliseconds(30), 5, 5, false);
+  ASSERT_EQ(PollNow().left, 1);
+  int polls = 0;
+  while (PollNow().left == 1) ASSERT_LT(++polls, 1000) << "the polls do not let the clock run";
+  EXPECT_EQ(host.Elapsed(), Milliseconds(30));
+}
+
+}  // namespace
