@@ -24,17 +24,17 @@ bool MouseButtonDown() {
 }
 
 // Holds the finished picture until a key or, with mouse support on, a
-// mouse button. Button flags left over from an earlier dialog count only
-// while the mouse is polled, or a picture would vanish at once after the
-// mouse was switched off by a click.
-void WaitForKeyOrButton() {
+// mouse button; true when a key ended the wait. Button flags left over from
+// an earlier dialog count only while the mouse is polled, or a picture would
+// vanish at once after the mouse was switched off by a click.
+bool WaitForKeyOrButton() {
   for (;;) {
     if (Settings.MouseEnabled != 0) {
       MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle,
                 Settings.MouseRight);
-      if (MouseButtonDown()) return;
+      if (MouseButtonDown()) return false;
     }
-    if (KeyWaiting()) return;
+    if (KeyWaiting()) return true;
   }
 }
 
@@ -90,8 +90,9 @@ void ShowAnsiFile(unsigned delay, int mode) {
   }
 
   file.Close();
-  WaitForKeyOrButton();
-  if (KeyWaiting()) {
+  // A wait ended by a button takes no snapshot; a key typed meanwhile stays
+  // in the buffer.
+  if (WaitForKeyOrButton()) {
     Settings.LastKey = ReadKeyCode();
     if (Settings.LastKey == kSnapshotKey) TakeSnapshot(mode);
   }

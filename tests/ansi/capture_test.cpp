@@ -1,0 +1,414 @@
+#include "ansi/capture.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/pump.h"
+#include "state/program_settings.h"
+#include "support/scripted_console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// The screen as it stood when the Enter that ends the viewer arrived.
+ScreenModel gScreenAtEnter;
+bool gEnterSeen = false;
+InterruptHandler gBiosKeyboard = nullptr;
+void WatchEnter() {
+  if (CurrentKeyEvent().ascii == '\r' && !gEnterSeen) {
+    gScreenAtEnter = Screen();
+    gEnterSeen = true;
+  }
+  gBiosKeyboard();
+}
+
+// The rows that showed a failure message, as the timer hook saw them.
+std::vector<std::string> gMessageRows;
+InterruptHandler gBiosTimer = nullptr;
+void WatchTick() {
+  for (int row = 1; row <= ScreenRows(); ++row) {
+    const std::string text = ScreenRowText(row);
+    if (text.find("Cannot ") != std::string::npos) gMessageRows.push_back(text);
+  }
+  gBiosTimer();
+}
+
+// As root, file permissions bind nobody; the failure cases run as an
+// ordinary user for as long as this lives.
+class Unprivileged {
+ public:
+  Unprivileged() {
+    if (::geteuid() != 0) return;
+    dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+  }
+  ~Unprivileged() {
+    if (!dropped_) return;
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+  }
+  Unprivileged(const Unprivileged&) = delete;
+  Unprivileged& operator=(const Unprivileged&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string MemoryBytes(std::size_t count) {
+  const std::uint8_t* cells = Screen().cells.data();
+  return std::string(reinterpret_cast<const char*>(cells), count);
+}
+
+std::vector<std::string> DirectoryNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::current_path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Bytes that differ from cell to cell, so that a shifted or swapped byte shows.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 256 + 1) & 0xFF);
+  return bytes;
+}
+
+class CaptureTest : public ScriptedConsoleTest {
+ protected:
+  void SetUp() override {
+    ScriptedConsoleTest::SetUp();
+    ResetProgramSettings();
+    std::string pattern = (fs::path(testing::TempDir()) / "ansiscope_capture_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::permissions(dir_, fs::perms(0755));  // searchable when a test runs as another user
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+
+    gEnterSeen = false;
+    gMessageRows.clear();
+    gBiosKeyboard = GetKeyboardVector();
+    SetKeyboardVector(WatchEnter);
+    gBiosTimer = GetTimerVector();
+    SetTimerVector(WatchTick);
+  }
+
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::permissions(dir_, fs::perms(0755));
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    ScriptedConsoleTest::TearDown();
+  }
+
+  // Shows `name` and presses Enter `after` later.
+  void View(const std::string& name, milliseconds after = milliseconds(100)) {
+    gEnterSeen = false;
+    Settings.ViewedCaptureFile = name;
+    host.KeyAt(host.Elapsed() + after, '\r');
+    ShowCapture(Settings.VideoMode);
+  }
+
+  fs::path dir_;
+  fs::path previous_;
+};
+
+TEST_F(CaptureTest, SnapshotIsTheCellMemoryFromItsStart) {
+  struct Case {
+    int mode;
+    std::size_t bytes;
+  };
+  // 2 and 0 are monochrome modes, 0 and 1 have 40 columns: whatever the
+  // screen, 2000 cells are written from the start, 4000 in 80 x 50.
+  const Case cases[] = {{3, 4000}, {259, 8000}, {0, 4000}, {1, 4000}, {2, 4000}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    SetTextMode(c.mode);
+    SetForeground(14);
+    SetBackground(1);
+    WriteText("Hi");
+    SetForeground(28);  // light red, blinking
+    SetBackground(0);
+    GotoCell(ScreenColumns(), 2);
+    WriteText("Z");
+    GotoCell(1, ScreenRows());
+    WriteText("_");
+
+    TakeSnapshot(c.mode);
+
+    const std::string name = "file" + std::to_string(number++) + ".cap";
+    const std::string bytes = ReadWholeFile(name);
+    ASSERT_EQ(bytes.size(), c.bytes);
+    EXPECT_EQ(bytes, MemoryBytes(c.bytes));
+    EXPECT_EQ(bytes.substr(0, 4), "H\x1Ei\x1E") << "character, then attribute";
+    const std::size_t z = 2 * static_cast<std::size_t>(2 * ScreenColumns() - 1);
+    EXPECT_EQ(bytes.substr(z, 2), "Z\x8C");
+    const std::size_t bottom = 2 * static_cast<std::size_t>((ScreenRows() - 1) * ScreenColumns());
+    EXPECT_EQ(bytes.substr(bottom, 2), "_\x8C");
+    EXPECT_EQ(Settings.CaptureNumber, number);
+  }
+}
+
+TEST_F(CaptureTest, NumbersCountUpAndAnOldFileIsOverwritten) {
+  WriteFile("file0.cap", "left by an earlier run");
+  TakeSnapshot(3);
+  TakeSnapshot(259);
+  EXPECT_EQ(fs::file_size("file0.cap"), 4000u);
+  EXPECT_EQ(fs::file_size("file1.cap"), 8000u);
+  EXPECT_EQ(Settings.CaptureNumber, 2);
+
+  Settings.CaptureNumber = 117;
+  TakeSnapshot(3);
+  EXPECT_TRUE(fs::exists("file117.cap"));
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"file0.cap", "file1.cap", "file117.cap"}));
+}
+
+TEST_F(CaptureTest, SnapshotIsShownAgainInItsOwnMode) {
+  struct Case {
+    int snapshotMode;
+    int viewedFrom;
+    int shownRows;
+  };
+  const Case cases[] = {{3, 259, 25}, {259, 3, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("snapshot in mode " + std::to_string(c.snapshotMode));
+    fs::remove("file0.cap");
+    Settings.CaptureNumber = 0;
+    SetTextMode(c.snapshotMode);
+    SetForeground(10);
+    SetBackground(4);
+    GotoCell(1, ScreenRows());
+    WriteText("bottom row");
+    TakeSnapshot(c.snapshotMode);
+    const std::string bytes = ReadWholeFile("file0.cap");
+
+    SetTextMode(c.viewedFrom);
+    ClearScreen();
+    host.TypeAt(host.Elapsed() + milliseconds(50), "typed");
+    View("file0.cap");
+
+    ASSERT_TRUE(gEnterSeen);
+    EXPECT_EQ(gScreenAtEnter.mode.rows, c.shownRows);
+    EXPECT_EQ(gScreenAtEnter.mode.columns, 80);
+    const std::string shown(reinterpret_cast<const char*>(gScreenAtEnter.cells.data()), bytes.size());
+    // The keys typed before Enter are echoed at the top left over the picture.
+    EXPECT_EQ(shown.substr(0, 10), std::string("t\x07y\x07p\x07" "e\x07" "d\x07", 10));
+    EXPECT_EQ(shown.substr(10), bytes.substr(10));
+    EXPECT_EQ(CurrentMode(), 3);
+    EXPECT_EQ(ScreenRows(), 25);
+    EXPECT_EQ(ScreenRowText(25), std::string(80, ' '));
+  }
+}
+
+TEST_F(CaptureTest, FortyColumnSnapshotIsShownAsAnEightyColumnPicture) {
+  SetTextMode(1);
+  GotoCell(1, 2);
+  WriteText("second");
+  TakeSnapshot(1);
+  SetTextMode(3);
+  View("file0.cap");
+  ASSERT_TRUE(gEnterSeen);
+  EXPECT_EQ(gScreenAtEnter.mode.columns, 80);
+  // Two 40-cell rows of the picture share one screen row.
+  EXPECT_EQ(gScreenAtEnter.CharAt(41, 1), 's');
+  EXPECT_EQ(gScreenAtEnter.CharAt(46, 1), 'd');
+}
+
+TEST_F(CaptureTest, FileSizeAloneDecidesModeAndCells) {
+  struct Case {
+    std::size_t size;
+    int startMode;
+    int shownMode;
+    bool modeSet;  // the viewer switched the mode, which cleared the memory
+    std::size_t cells;
+  };
+  const Case cases[] = {
+      {4000, 259, 3, true, 2000},
+      {4000, 3, 3, true, 2000},
+      {8000, 3, 259, true, 4000},
+      {4001, 259, 259, false, 2000},  // not 4000: the mode stays, the odd byte is dropped
+      {4001, 3, 3, false, 2000},
+      {3, 259, 259, false, 1},
+      {0, 3, 3, false, 0},
+      {65536 + 4000, 259, 3, true, 2000},  // only the low 16 bits of the size count
+      {65536, 3, 3, false, 0},
+      {32767, 1, 1, false, 16383},
+      {40000, 259, 259, false, 0},  // reads as a negative size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size));
+    const std::string bytes = Pattern(c.size);
+    WriteFile("view.cap", bytes);
+    fs::permissions("view.cap", fs::perms(0444));  // a read-only file can be shown
+    SetTextMode(c.startMode);
+    std::memset(Screen().cells.data(), 0xEE, Screen().cells.size());
+    const milliseconds start = host.Elapsed();
+
+    View("view.cap", milliseconds(300));
+
+    EXPECT_EQ(host.Elapsed() - start, milliseconds(300)) << "waits for Enter";
+    ASSERT_TRUE(gEnterSeen);
+    EXPECT_EQ(gScreenAtEnter.mode.number, c.shownMode);
+    const std::size_t stored = 2 * c.cells;
+    const std::string shown(reinterpret_cast<const char*>(gScreenAtEnter.cells.data()), gScreenAtEnter.cells.size());
+    EXPECT_EQ(shown.substr(0, stored), bytes.substr(0, stored));
+    // The cell after the last one stored is untouched: cleared by a mode
+    // switch, or still as it was.
+    if (stored < shown.size()) {
+      EXPECT_EQ(shown.substr(stored, 2), c.modeSet ? std::string(" \x07") : std::string("\xEE\xEE"));
+    }
+    EXPECT_EQ(CurrentMode(), 3);
+    fs::remove("view.cap");
+  }
+}
+
+TEST_F(CaptureTest, ViewerAndSnapshotsLeaveNoFileOpen) {
+  WriteFile("view.cap", Pattern(4000));
+  const int before = OpenDescriptors();
+  for (int i = 0; i < 40; ++i) {
+    TakeSnapshot(3);
+    View(i % 2 == 0 ? "view.cap" : "gone.cap");
+    ClearKeyBuffer();  // the Enter that a viewer that could not open was not waiting for
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A snapshot that cannot be written shows a message and the program goes
+// on; no partial file is left, and an earlier file of that name stays whole.
+TEST_F(CaptureTest, FailedSnapshotLeavesNoPartialFile) {
+  SetForeground(14);
+  WriteText("picture");
+  const std::string picture = MemoryBytes(2 * kColourMemoryCells);
+
+  struct Case {
+    const char* what;
+    std::string oldFile;  // contents of an existing file0.cap, or empty for none
+    fs::perms oldPerms;
+    fs::perms dirPerms;
+    rlim_t sizeLimit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"read-only directory", "", fs::perms(0644), fs::perms(0555), RLIM_INFINITY,
+       "Cannot write file0.cap: Permission denied"},
+      {"read-only file of that name", "kept", fs::perms(0444), fs::perms(0777), RLIM_INFINITY,
+       "Cannot write file0.cap: Permission denied"},
+      {"a write that fails half way", "kept", fs::perms(0666), fs::perms(0777), 1000,
+       "Cannot write file0.cap: File too large"},
+  };
+  ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit then fails with EFBIG
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(dir_, fs::perms(0755));
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) fs::remove(entry.path());
+    if (!c.oldFile.empty()) {
+      WriteFile("file0.cap", c.oldFile);
+      fs::permissions("file0.cap", c.oldPerms);
+    }
+    fs::permissions(dir_, c.dirPerms);
+    Settings.CaptureNumber = 0;
+    gMessageRows.clear();
+    host.Advance(milliseconds(100));
+    const milliseconds start = host.Elapsed();
+
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = std::min(previous.rlim_cur, c.sizeLimit);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    {
+      Unprivileged user;
+      TakeSnapshot(3);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previous), 0);
+    fs::permissions(dir_, fs::perms(0755));
+
+    ASSERT_FALSE(gMessageRows.empty());
+    EXPECT_NE(gMessageRows.front().find(c.message), std::string::npos) << gMessageRows.front();
+    EXPECT_EQ(host.Elapsed() - start, milliseconds(1500));
+    EXPECT_EQ(MemoryBytes(picture.size()), picture) << "the cells under the message are put back";
+    EXPECT_EQ(Settings.CaptureNumber, 1) << "the next snapshot tries the next name";
+    if (c.oldFile.empty()) {
+      EXPECT_EQ(DirectoryNames(), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"file0.cap"});
+      EXPECT_EQ(ReadWholeFile("file0.cap"), c.oldFile);
+    }
+  }
+  ::signal(SIGXFSZ, SIG_DFL);
+
+  // After a read-only file0.cap the next snapshot is written as file1.cap.
+  fs::permissions("file0.cap", fs::perms(0444));
+  TakeSnapshot(3);
+  EXPECT_EQ(fs::file_size("file1.cap"), 4000u);
+  EXPECT_EQ(ReadWholeFile("file0.cap"), "kept");
+}
+
+TEST_F(CaptureTest, CaptureThatCannotBeOpenedGivesAMessageAndReturns) {
+  WriteFile("secret.cap", Pattern(4000));
+  fs::permissions("secret.cap", fs::perms::none);
+  fs::create_directory("folder.cap");
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"gone since the scan", "gone.cap", "Cannot open gone.cap: No such file or directory"},
+      {"no permission", "secret.cap", "Cannot open secret.cap: Permission denied"},
+      {"a directory", "folder.cap", "Cannot open folder.cap: Is a directory"},
+      {"control bytes in the name are shown as glyphs", "\x1b[2J\x07.cap",
+       "Cannot open \x1b[2J\x07.cap: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetTextMode(3);
+    gMessageRows.clear();
+    host.Advance(milliseconds(100));
+    const milliseconds start = host.Elapsed();
+    const int bells = host.bells;
+    Settings.ViewedCaptureFile = c.name;
+    {
+      Unprivileged user;
+      ShowCapture(3);
+    }
+    EXPECT_EQ(host.Elapsed() - start, milliseconds(1500)) << "no Enter is waited for";
+    ASSERT_FALSE(gMessageRows.empty());
+    EXPECT_NE(gMessageRows.front().find(c.message), std::string::npos) << gMessageRows.front();
+    EXPECT_EQ(host.bells, bells);
+    EXPECT_EQ(CurrentMode(), 3);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(ScreenRowText(row), std::string(80, ' ')) << "row " << row;
+  }
+}
+
+}  // namespace

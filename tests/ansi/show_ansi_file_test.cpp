@@ -1,0 +1,463 @@
+#include "ansi/show_ansi_file.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/pump.h"
+#include "state/program_settings.h"
+#include "support/scripted_console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr std::uint8_t kEsc = 27;
+
+// The screen as it stood when each key arrived, taken by a keyboard hook
+// that then hands the key on, as a chained interrupt handler does.
+struct KeySighting {
+  std::uint8_t ascii;
+  ScreenModel screen;
+};
+std::vector<KeySighting> gKeySightings;
+InterruptHandler gBiosKeyboard = nullptr;
+void WatchKey() {
+  gKeySightings.push_back({CurrentKeyEvent().ascii, Screen()});
+  gBiosKeyboard();
+}
+
+// The rows that showed a failure message, as the timer hook saw them.
+struct MessageSighting {
+  milliseconds at;
+  std::string row;
+  std::uint8_t attribute;  // of the cell where the text begins
+};
+std::vector<MessageSighting> gMessages;
+ScriptedHost* gHost = nullptr;
+InterruptHandler gBiosTimer = nullptr;
+void WatchTick() {
+  for (int row = 1; row <= ScreenRows(); ++row) {
+    const std::string text = ScreenRowText(row);
+    const std::size_t at = text.find("Cannot ");
+    if (at != std::string::npos) {
+      gMessages.push_back({gHost->Elapsed(), text, AttributeAt(static_cast<int>(at) + 1, row)});
+    }
+  }
+  gBiosTimer();
+}
+
+// As root, file permissions bind nobody; the failure cases run as an
+// ordinary user for as long as this lives.
+class Unprivileged {
+ public:
+  Unprivileged() {
+    if (::geteuid() != 0) return;
+    dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+  }
+  ~Unprivileged() {
+    if (!dropped_) return;
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+  }
+  Unprivileged(const Unprivileged&) = delete;
+  Unprivileged& operator=(const Unprivileged&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Row `row` of a capture file as text, 80 characters a row.
+std::string CaptureRow(const std::string& bytes, int row, int width = 80) {
+  std::string text;
+  for (int column = 0; column < width; ++column) {
+    const std::size_t at = 2 * static_cast<std::size_t>((row - 1) * 80 + column);
+    text.push_back(at < bytes.size() ? bytes[at] : '?');
+  }
+  return text;
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+std::vector<std::string> DirectoryNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::current_path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ShowAnsiFileTest : public ScriptedConsoleTest {
+ protected:
+  void SetUp() override {
+    ScriptedConsoleTest::SetUp();
+    ResetProgramSettings();
+    std::string pattern = (fs::path(testing::TempDir()) / "ansiscope_display_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::permissions(dir_, fs::perms(0755));  // searchable when a test runs as another user
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+
+    gHost = &host;
+    gMessages.clear();
+    gKeySightings.clear();
+    gBiosTimer = GetTimerVector();
+    SetTimerVector(WatchTick);
+    gBiosKeyboard = GetKeyboardVector();
+    SetKeyboardVector(WatchKey);
+  }
+
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::permissions(dir_, fs::perms(0755));
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    gHost = nullptr;
+    ScriptedConsoleTest::TearDown();
+  }
+
+  static void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out << bytes;
+  }
+
+  // Shows `bytes` as the picked file "art.ans".
+  static void Display(const std::string& bytes, unsigned delay = 0, int mode = 3) {
+    WriteFile("art.ans", bytes);
+    Settings.AnsiFile = "art.ans";
+    ShowAnsiFile(delay, mode);
+  }
+
+  milliseconds Now() const { return host.Elapsed(); }
+
+  // The screen when the last key arrived.
+  static const ScreenModel& ScreenAtLastKey() { return gKeySightings.back().screen; }
+
+  fs::path dir_;
+  fs::path previous_;
+};
+
+struct ScriptKey {
+  int at;  // virtual ms after the display starts
+  std::uint8_t ascii;
+  std::uint8_t scan = 0;
+};
+
+// Eight characters at a delay of 10 ms: the waits end at 10, 20, 30 and
+// 40 ms, before the 2nd, 4th, 6th and 8th. A key that arrives during a wait
+// is read in the turn after that character.
+TEST_F(ShowAnsiFileTest, DisplayKeysPauseSnapshotAndLeave) {
+  struct Case {
+    const char* what;
+    std::vector<ScriptKey> keys;
+    std::vector<std::string> captures;  // the first 8 cells of row 1 of file0.cap, file1.cap, ...
+    int returnsAt;
+    std::uint8_t lastKey;
+  };
+  const Case cases[] = {
+      {"s takes a snapshot and the drawing goes on", {{15, 's'}, {2000, 'x'}}, {"ABCD    "}, 2000, 'x'},
+      {"three s give three numbered files",
+       {{5, 's'}, {15, 's'}, {25, 's'}, {2000, 'x'}},
+       {"AB      ", "ABCD    ", "ABCDEF  "},
+       2000,
+       'x'},
+      {"p pauses until the next key, s then snapshots", {{15, 'p'}, {1000, 's'}, {2000, 'x'}}, {"ABCD    "}, 2000,
+       'x'},
+      {"Esc during a pause only resumes", {{15, 'p'}, {1000, kEsc}, {2000, 's'}}, {"ABCDEFGH"}, 2000, 's'},
+      {"Ctrl+Left (0, 115) snapshots like s", {{15, 0, 115}, {2000, 'x'}}, {"ABCDE   "}, 2000, 'x'},
+      {"a second code of 112 pauses like p", {{15, 0, 112}, {1000, 's'}, {2000, 'x'}}, {"ABCDE   "}, 2000, 'x'},
+      {"Esc stops the drawing at once", {{15, kEsc}}, {}, 20, kEsc},
+      {"other keys are ignored while drawing", {{15, 'x'}, {16, 'S'}, {2000, 's'}}, {"ABCDEFGH"}, 2000, 's'},
+      {"s at the end snapshots the finished picture", {{2000, 's'}}, {"ABCDEFGH"}, 2000, 's'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) fs::remove(entry.path());
+    Settings.CaptureNumber = 0;
+    host.Advance(milliseconds(5000));  // a fresh pacing schedule
+    const milliseconds start = Now();
+    for (const ScriptKey& key : c.keys) host.KeyAt(start + milliseconds(key.at), key.ascii, key.scan);
+
+    Display("ABCDEFGH", 10, 3);
+
+    EXPECT_EQ(Now() - start, milliseconds(c.returnsAt));
+    EXPECT_EQ(Settings.LastKey, c.lastKey);
+    EXPECT_EQ(Settings.CaptureNumber, static_cast<int>(c.captures.size()));
+    for (std::size_t i = 0; i < c.captures.size(); ++i) {
+      const std::string bytes = ReadWholeFile("file" + std::to_string(i) + ".cap");
+      ASSERT_EQ(bytes.size(), 4000u) << "file" << i << ".cap";
+      EXPECT_EQ(CaptureRow(bytes, 1, 8), c.captures[i]) << "file" << i << ".cap";
+    }
+    EXPECT_FALSE(fs::exists("file" + std::to_string(c.captures.size()) + ".cap"));
+    EXPECT_EQ(CurrentMode(), 3);
+    EXPECT_EQ(ScreenRowText(1), std::string(80, ' ')) << "the 80 x 25 mode comes back cleared";
+    EXPECT_FALSE(KeyWaiting());
+  }
+}
+
+TEST_F(ShowAnsiFileTest, FinishedPictureIsHeldUntilAKey) {
+  host.KeyAt(milliseconds(3000), 'q');
+  Display("one\r\ntwo", 0, 3);
+  EXPECT_EQ(Now(), milliseconds(3000));
+  ASSERT_FALSE(gKeySightings.empty());
+  const ScreenModel& held = ScreenAtLastKey();
+  EXPECT_EQ(held.CharAt(1, 2), 't');
+  EXPECT_EQ(held.CharAt(3, 2), 'o');
+  EXPECT_EQ(held.cursorRow, 3) << "the last line, though it has no CR LF, is followed by a new line";
+  EXPECT_EQ(held.cursorColumn, 1);
+  EXPECT_EQ(Settings.LastKey, 'q');
+  EXPECT_FALSE(fs::exists("file0.cap"));
+}
+
+TEST_F(ShowAnsiFileTest, LastLineOnTheBottomRowScrollsThePictureUp) {
+  for (const bool lineEndAfterLast : {false, true}) {
+    SCOPED_TRACE(lineEndAfterLast ? "last line ends in CR LF" : "last line without CR LF");
+    std::string art;
+    for (int line = 1; line <= 25; ++line) {
+      art += "L" + std::to_string(100 + line).substr(1);
+      if (line < 25 || lineEndAfterLast) art += "\r\n";
+    }
+    fs::remove("file0.cap");
+    Settings.CaptureNumber = 0;
+    host.KeyAt(Now() + milliseconds(100), 's');
+    Display(art, 0, 3);
+    const std::string bytes = ReadWholeFile("file0.cap");
+    ASSERT_EQ(bytes.size(), 4000u);
+    EXPECT_EQ(CaptureRow(bytes, 1, 3), "L02");
+    EXPECT_EQ(CaptureRow(bytes, 24, 3), "L25");
+    EXPECT_EQ(CaptureRow(bytes, 25), std::string(80, ' '));
+  }
+}
+
+TEST_F(ShowAnsiFileTest, ArrowKeyAtTheEndLeavesItsScanCodeForThePicker) {
+  Settings.LastKey = 'z';
+  host.ExtendedKeyAt(milliseconds(500), 72);
+  Display("picture", 0, 3);
+  EXPECT_EQ(Now(), milliseconds(500));
+  EXPECT_EQ(Settings.LastKey, 0);
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKeyCode(), 72);
+  EXPECT_FALSE(fs::exists("file0.cap"));
+}
+
+TEST_F(ShowAnsiFileTest, ClickEndsTheWaitOnlyWithMouseSupportOn) {
+  // With support on: a snapshot during the drawing, then a click ends the
+  // wait and takes none, although the last key read was "s".
+  Settings.MouseEnabled = 1;
+  host.KeyAt(milliseconds(15), 's');
+  host.MouseAt(milliseconds(1000), 10, 10, true);
+  host.MouseAt(milliseconds(1050), 10, 10, false);
+  Display("ABCDEFGH", 10, 3);
+  EXPECT_EQ(Now(), milliseconds(1000));
+  EXPECT_EQ(Settings.CaptureNumber, 1);
+  EXPECT_FALSE(fs::exists("file1.cap"));
+  host.Advance(milliseconds(100));  // the button is up again
+
+  // With support off, clicks are not seen and button flags left over from
+  // an earlier dialog do not end the wait either.
+  Settings.MouseEnabled = 0;
+  Settings.MouseLeft = 1;
+  const milliseconds start = Now();
+  host.Click(10, 10);
+  host.KeyAt(start + milliseconds(2000), 'x');
+  Display("ABCDEFGH", 0, 3);
+  EXPECT_EQ(Now() - start, milliseconds(2000));
+  EXPECT_EQ(Settings.LastKey, 'x');
+}
+
+TEST_F(ShowAnsiFileTest, ModeDecidesScreenAndSnapshotSizeAndEndsIn80x25) {
+  struct Case {
+    int mode;
+    std::string art;
+    std::size_t captureBytes;
+    int columns, rows;
+    int secondRowOffset;  // byte offset of the first character of the second line
+  };
+  const Case cases[] = {
+      {3, "AB\r\nCD", 4000, 80, 25, 160},
+      {259, "AB\r\nCD", 8000, 80, 50, 160},
+      {0, "AB\r\nCD", 4000, 40, 25, 80},
+      {1, "AB\r\nCD", 4000, 40, 25, 80},
+      // An ESC[= in the file changes the screen but not the size of a snapshot.
+      {259, "\x1b[=1hAB\r\nCD", 8000, 40, 25, 80},
+      {1, "\x1b[=3hAB\r\nCD", 4000, 80, 25, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", art " + c.art.substr(0, 5));
+    fs::remove("file0.cap");
+    Settings.CaptureNumber = 0;
+    gKeySightings.clear();
+    host.KeyAt(Now() + milliseconds(100), 's');
+    Display(c.art, 0, c.mode);
+
+    ASSERT_EQ(gKeySightings.size(), 1u);
+    EXPECT_EQ(gKeySightings[0].screen.mode.columns, c.columns);
+    EXPECT_EQ(gKeySightings[0].screen.mode.rows, c.rows);
+    const std::string bytes = ReadWholeFile("file0.cap");
+    ASSERT_EQ(bytes.size(), c.captureBytes);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("A\x07" "B\x07", 4));
+    EXPECT_EQ(bytes.substr(c.secondRowOffset, 3), std::string("C\x07" "D", 3));
+    EXPECT_EQ(CurrentMode(), 3);
+    EXPECT_EQ(ScreenRows(), 25);
+    EXPECT_EQ(ScreenColumns(), 80);
+  }
+}
+
+TEST_F(ShowAnsiFileTest, ManyDisplaysLeaveNoFileOpen) {
+  const int before = OpenDescriptors();
+  for (int i = 0; i < 60; ++i) {
+    if (i % 3 == 0) {
+      host.Key(kEsc);  // leaves at the first turn
+    } else if (i % 3 == 1) {
+      host.KeyAt(Now() + milliseconds(10), 'x');
+    } else {
+      host.KeyAt(Now() + milliseconds(10), kEsc);  // Esc at the end
+    }
+    Display("line one\r\nline two\r\n", 0, 3);
+    host.Advance(milliseconds(1));
+  }
+  Settings.AnsiFile = "not-there.ans";
+  ShowAnsiFile(0, 3);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// The pacing wait comes before every second printed character and keeps
+// its schedule: with drawing that takes time (a slow terminal), 1000
+// characters at 5 ms still take 2500 ms and not 2500 ms plus the drawing.
+class PacingHost : public ScriptedHost {
+ public:
+  milliseconds presentCost{0};
+  std::optional<milliseconds> lastCharacterSeen;
+
+  void Present(const Frame& frame) override {
+    ScriptedHost::Present(frame);
+    if (!lastCharacterSeen && frame.screen.CharAt(40, 13) == 'E') lastCharacterSeen = Elapsed();
+    Advance(presentCost);
+  }
+};
+
+TEST(ShowAnsiFilePacing, ThousandCharactersAtFiveMillisecondsTakeTwoAndAHalfSeconds) {
+  const fs::path file = fs::path(testing::TempDir()) / "ansiscope_pacing.ans";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << std::string(999, 'x') << 'E';  // the E lands on column 40 of row 13
+  }
+  for (const int cost : {0, 3}) {
+    SCOPED_TRACE("each frame takes " + std::to_string(cost) + " ms to draw");
+    PacingHost pacing;
+    pacing.presentCost = milliseconds(cost);
+    InstallHost(&pacing);
+    StartConsole();
+    ResetProgramSettings();
+    Settings.AnsiFile = file.string();
+    pacing.KeyAt(milliseconds(4000), 'x');
+    ShowAnsiFile(5, 3);
+    InstallHost(nullptr);
+
+    ASSERT_TRUE(pacing.lastCharacterSeen.has_value());
+    // The last character is written right after the 500th wait; it shows at
+    // the next frame, at most one frame period (and one drawing) later.
+    EXPECT_GE(*pacing.lastCharacterSeen, milliseconds(2500));
+    EXPECT_LE(*pacing.lastCharacterSeen, milliseconds(2500) + kFramePeriod + milliseconds(cost));
+  }
+  fs::remove(file);
+}
+
+// A file that cannot be used shows a message in a box and returns: the
+// program goes on and the screen is left in the 80 x 25 mode.
+TEST_F(ShowAnsiFileTest, FileThatCannotBeReadGivesAMessageAndReturns) {
+  WriteFile("secret.ans", "hidden");
+  fs::permissions("secret.ans", fs::perms::none);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string message;
+    bool asOtherUser = false;
+  };
+  const Case cases[] = {
+      {"gone since the scan", "gone.ans", "Cannot open gone.ans: No such file or directory"},
+      {"control bytes in the name are shown as glyphs", "b\x07\x0a\x0d\x08.ans",
+       "Cannot open b\x07\x0a\x0d\x08.ans: No such file or directory"},
+      {"no permission", "secret.ans", "Cannot open secret.ans: Permission denied", true},
+      // The process's own memory opens, and reading its first page fails.
+      {"a read error", "/proc/self/mem", "Cannot read mem: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gMessages.clear();
+    host.Advance(milliseconds(100));
+    const milliseconds start = Now();
+    const int bellsBefore = host.bells;
+    Settings.AnsiFile = c.path;
+    if (c.asOtherUser) {
+      Unprivileged user;
+      ShowAnsiFile(0, 259);
+    } else {
+      ShowAnsiFile(0, 259);
+    }
+    EXPECT_EQ(host.bells, bellsBefore);
+    EXPECT_EQ(CurrentMode(), 3);
+    ASSERT_FALSE(gMessages.empty());
+    const MessageSighting& seen = gMessages.front();
+    EXPECT_NE(seen.row.find(" " + c.message + " "), std::string::npos) << seen.row;
+    EXPECT_EQ(seen.attribute, 0x4F) << "white on red";
+    EXPECT_GE(gMessages.back().at - seen.at, milliseconds(1400)) << "shown for about 1.5 s";
+    EXPECT_EQ(Now() - start, milliseconds(1500));
+    for (int row = 1; row <= ScreenRows(); ++row) {
+      EXPECT_EQ(ScreenRowText(row), std::string(80, ' ')) << "the box is gone afterwards, row " << row;
+    }
+  }
+}
+
+TEST_F(ShowAnsiFileTest, FailedSnapshotShowsAMessageAndTheDisplayGoesOn) {
+  WriteFile("art.ans", "ABCDEFGH");
+  Settings.AnsiFile = "art.ans";
+  fs::permissions(dir_, fs::perms(0555));
+  host.KeyAt(milliseconds(15), 's');
+  host.KeyAt(milliseconds(5000), 'x');
+  {
+    Unprivileged user;
+    ShowAnsiFile(10, 3);
+  }
+  fs::permissions(dir_, fs::perms(0755));
+
+  ASSERT_FALSE(gMessages.empty());
+  EXPECT_NE(gMessages.front().row.find("Cannot write file0.cap: Permission denied"), std::string::npos);
+  EXPECT_EQ(Now(), milliseconds(5000));
+  ASSERT_FALSE(gKeySightings.empty());
+  const ScreenModel& held = gKeySightings.back().screen;
+  std::string firstRow;
+  for (int column = 1; column <= 8; ++column) firstRow.push_back(static_cast<char>(held.CharAt(column, 1)));
+  EXPECT_EQ(firstRow, "ABCDEFGH") << "the drawing went on after the message";
+  for (int row = 2; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(held.CharAt(column, row), ' ') << "the message box was taken away, row " << row;
+      ASSERT_EQ(held.AttrAt(column, row), 7) << "row " << row;
+    }
+  }
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"art.ans"}) << "no partial or temporary file";
+  EXPECT_EQ(Settings.CaptureNumber, 1);
+}
+
+}  // namespace
