@@ -5,13 +5,19 @@
 // without any line end, is read in bounded memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class AnsiReader {
  public:
-  AnsiReader();
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  // The buffer size is there so that tests can put many buffer boundaries
+  // into a small file; the program uses the default.
+  explicit AnsiReader(std::size_t bufferSize = kBufferSize);
   ~AnsiReader();
   AnsiReader(const AnsiReader&) = delete;
   AnsiReader& operator=(const AnsiReader&) = delete;
@@ -22,26 +28,56 @@ class AnsiReader {
   // must outlive the reading.
   void OpenMemory(std::string_view bytes);
   void Close();
-  bool IsOpen() const;
+  bool IsOpen() const { return open_; }
   // A read from the file failed after it was opened (an I/O error): the
   // stream then reads as ended.
-  bool ReadFailed() const;
+  bool ReadFailed() const { return failed_; }
   // In a file without any CR before its end every LF ends a line as CR LF
   // does; decided once when the file is opened.
-  bool UnixLineEnds() const;
+  bool UnixLineEnds() const { return unixLineEnds_; }
 
   // Gives the next byte of the current line and moves past it; gives no
   // byte (false) at a line end, a Ctrl-Z or the end of the file.
-  bool ReadChar(std::uint8_t& c);
+  bool ReadChar(std::uint8_t& c) {
+    if (next_ == end_ && !Fill()) return false;
+    if (stops_[*next_]) return false;
+    c = *next_++;
+    return true;
+  }
   // The next byte is a line end, a Ctrl-Z or the end of the file.
-  bool AtLineEnd();
+  bool AtLineEnd() {
+    if (next_ == end_ && !Fill()) return true;
+    return stops_[*next_];
+  }
   // Moves past the line end (and one LF that follows a CR); stops in front
   // of a Ctrl-Z and at the end of the file.
   void SkipLineEnd();
   // The next byte is a Ctrl-Z or the end of the file.
-  bool AtEnd();
+  bool AtEnd() {
+    if (next_ == end_ && !Fill()) return true;
+    return *next_ == kCtrlZ;
+  }
 
  private:
-  struct Impl;
-  Impl* impl_;
+  static constexpr std::uint8_t kLineFeed = 10;
+  static constexpr std::uint8_t kReturn = 13;
+  static constexpr std::uint8_t kCtrlZ = 26;
+
+  // Refills the buffer from the file; false at the end of the file or
+  // after a failed read.
+  bool Fill();
+  void DecideLineEnds();
+  void SetLineEnds(bool unix);
+
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t capacity_;
+  const std::uint8_t* next_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  int fd_ = -1;
+  bool open_ = false;
+  bool ended_ = true;  // nothing more comes from the file
+  bool failed_ = false;
+  bool unixLineEnds_ = false;
+  // The bytes that end a line: CR and Ctrl-Z, and LF in a Unix file.
+  bool stops_[256] = {};
 };

@@ -1,0 +1,128 @@
+#include "ansi/ansi_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+enum class FirstMark { None, Return, CtrlZ };
+
+// Which of CR and Ctrl-Z comes first in the bytes, if either does.
+FirstMark FindFirstMark(const std::uint8_t* bytes, std::size_t count) {
+  const void* cr = std::memchr(bytes, 13, count);
+  const std::size_t beforeCr = cr != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - bytes) : count;
+  if (std::memchr(bytes, 26, beforeCr) != nullptr) return FirstMark::CtrlZ;
+  return cr != nullptr ? FirstMark::Return : FirstMark::None;
+}
+
+}  // namespace
+
+AnsiReader::AnsiReader(std::size_t bufferSize) : capacity_(bufferSize > 0 ? bufferSize : 1) {}
+
+AnsiReader::~AnsiReader() { Close(); }
+
+bool AnsiReader::Open(const std::string& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(capacity_);
+  fd_ = fd;
+  open_ = true;
+  ended_ = false;
+  next_ = end_ = buffer_.get();
+  // Deciding may meet a read error; the file still counts as opened and
+  // then reads as ended, with ReadFailed set and errno left as read set it.
+  DecideLineEnds();
+  return true;
+}
+
+void AnsiReader::OpenMemory(std::string_view bytes) {
+  Close();
+  open_ = true;
+  ended_ = true;  // there is nothing beyond the bytes to refill from
+  next_ = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  end_ = next_ + bytes.size();
+  SetLineEnds(FindFirstMark(next_, bytes.size()) != FirstMark::Return);
+}
+
+void AnsiReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  open_ = false;
+  ended_ = true;
+  failed_ = false;
+  next_ = end_ = nullptr;
+  SetLineEnds(false);
+}
+
+void AnsiReader::SetLineEnds(bool unix) {
+  unixLineEnds_ = unix;
+  std::memset(stops_, 0, sizeof stops_);
+  stops_[kReturn] = true;
+  stops_[kCtrlZ] = true;
+  stops_[kLineFeed] = unix;
+}
+
+bool AnsiReader::Fill() {
+  if (ended_ || fd_ < 0) return false;
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_.get(), capacity_);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    ended_ = true;
+    if (got < 0) failed_ = true;
+    next_ = end_ = buffer_.get();
+    return false;
+  }
+  next_ = buffer_.get();
+  end_ = next_ + got;
+  return true;
+}
+
+// A file whose readable part holds no CR was written with Unix line ends.
+// The first buffer decides most files and is kept for reading; only a file
+// whose first buffer holds neither a CR nor a Ctrl-Z is read on to the
+// first of them and then read again from its start. A pipe cannot be read
+// again, so there the first buffer decides alone.
+void AnsiReader::DecideLineEnds() {
+  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+  if (!Fill()) {
+    SetLineEnds(true);
+    return;
+  }
+  FirstMark mark = FindFirstMark(next_, static_cast<std::size_t>(end_ - next_));
+  if (mark != FirstMark::None || start < 0) {
+    SetLineEnds(mark != FirstMark::Return);
+    return;
+  }
+  while (mark == FirstMark::None && Fill()) {
+    mark = FindFirstMark(next_, static_cast<std::size_t>(end_ - next_));
+  }
+  SetLineEnds(mark != FirstMark::Return);
+  if (failed_) return;
+  if (::lseek(fd_, start, SEEK_SET) != start) {
+    failed_ = true;
+    ended_ = true;
+    next_ = end_ = buffer_.get();
+    return;
+  }
+  ended_ = false;
+  next_ = end_ = buffer_.get();
+}
+
+void AnsiReader::SkipLineEnd() {
+  for (;;) {
+    if (next_ == end_ && !Fill()) return;
+    const std::uint8_t b = *next_;
+    if (b == kCtrlZ) return;
+    ++next_;
+    if (b == kReturn) break;
+    if (b == kLineFeed && unixLineEnds_) return;
+  }
+  if (next_ == end_ && !Fill()) return;
+  if (*next_ == kLineFeed) ++next_;
+}
