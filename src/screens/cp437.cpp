@@ -30,18 +30,18 @@ constexpr std::array<char32_t, 128> kHigh = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t c) {
+char32_t PictureCp437ToUnicode(std::uint8_t c) {
   if (c < 32) return c == 0 ? char32_t{0x0020} : kLow[c];
   if (c == 127) return 0x2302;
   if (c < 128) return c;
   return kHigh[c - 128];
 }
 
-std::optional<std::uint8_t> UnicodeToCp437(char32_t u) {
+std::optional<std::uint8_t> PictureUnicodeToCp437(char32_t u) {
   if (u >= 0x20 && u < 0x7F) return static_cast<std::uint8_t>(u);
   for (int c = 1; c < 256; ++c) {
     if (c >= 0x20 && c < 0x7F) continue;
-    if (Cp437ToUnicode(static_cast<std::uint8_t>(c)) == u) return static_cast<std::uint8_t>(c);
+    if (PictureCp437ToUnicode(static_cast<std::uint8_t>(c)) == u) return static_cast<std::uint8_t>(c);
   }
   return std::nullopt;
 }
