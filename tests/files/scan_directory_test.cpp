@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/scan_directory.h"
+#include "scratch_directory.h"
+#include "state/file_table.h"
+
+namespace {
+
+std::vector<std::string> Names(const FileNameTable& table, int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) names.emplace_back(FileTableName(table, i));
+  return names;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ScanDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch.Ready());
+    table = NewFileTable();
+  }
+  void TearDown() override { FreeFileTable(table); }
+  ScratchDirectory scratch;
+  FileNameTable* table = nullptr;
+  int count = -1;
+};
+
+TEST_F(ScanDirectoryTest, ListsRegularFilesThatMatchAndOpensThemByTheirRealPath) {
+  const std::vector<std::string> listed = {
+      "A.ANS", "ABCDEFGH.ANS", "my long piece.ANS", "Y.ANS", "link.ans", "caf\xC3\xA9.ans",
+      "\x1b]0;title\x07.ans", "with  spaces .ans", "lat\xE9in1.ans"};
+  for (const std::string& name : listed) {
+    if (name != "link.ans") scratch.Write(name, "content of " + name);
+  }
+  ASSERT_EQ(chmod("Y.ANS", 0444), 0);
+  ASSERT_EQ(symlink("A.ANS", "link.ans"), 0);
+  scratch.Write(".X.ANS");   // hidden
+  scratch.Write("notes.txt");
+  scratch.Write("A.ANSI");
+  scratch.MakeDirectory("OLD.ANS");
+  ASSERT_EQ(symlink("OLD.ANS", "dirlink.ans"), 0);
+  ASSERT_EQ(symlink("nowhere", "dangling.ans"), 0);
+  ASSERT_EQ(mkfifo("pipe.ans", 0644), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "sock.ans");
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(sock);
+
+  ScanDirectory("*.ans", *table, count);
+  ASSERT_EQ(count, static_cast<int>(listed.size()));
+  EXPECT_EQ(Sorted(Names(*table, count)), Sorted(listed));
+  EXPECT_EQ(table->directory, scratch.Path());
+  for (int i = 1; i <= count; ++i) {
+    const std::string name(FileTableName(*table, i));
+    const std::string expected = "content of " + (name == "link.ans" ? std::string("A.ANS") : name);
+    EXPECT_EQ(ReadWhole(FileTablePath(*table, i)), expected) << name;
+  }
+}
+
+TEST_F(ScanDirectoryTest, KeepsTheDirectoryOrderAndGivesItAgain) {
+  for (const char* name : {"m.ans", "b.ans", "z.ans", "a.ans", "q.ans", "k.ans"}) scratch.Write(name);
+  std::vector<std::string> directoryOrder;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
+    directoryOrder.push_back(entry.path().filename().string());
+  }
+  ScanDirectory("*.ANS", *table, count);
+  const std::vector<std::string> first = Names(*table, count);
+  EXPECT_EQ(first, directoryOrder);
+  ScanDirectory("*.ANS", *table, count);
+  EXPECT_EQ(Names(*table, count), first);
+}
+
+TEST_F(ScanDirectoryTest, NoMatchOrNoDirectoryLeavesTheTableAsItWas) {
+  scratch.Write("A.ANS");
+  scratch.MakeDirectory("GAME.EXE");
+  ScanDirectory("*.ans", *table, count);
+  ASSERT_EQ(count, 1);
+  for (const char* mask : {"*.exe", "nosuch/*.ans", "nosuch\\*.*", "A.ANS/*.*"}) {
+    count = -1;
+    ScanDirectory(mask, *table, count);
+    EXPECT_EQ(count, 0) << mask;
+    EXPECT_EQ(FileTableSize(*table), 1) << mask;
+    EXPECT_EQ(FileTableName(*table, 1), "A.ANS") << mask;
+    EXPECT_EQ(table->directory, scratch.Path()) << mask;
+  }
+}
+
+TEST_F(ScanDirectoryTest, AMaskWithADirectoryListsThatDirectoryWithBareNames) {
+  scratch.MakeDirectory("ART");
+  scratch.Write("ART/P.ANS", "p");
+  scratch.Write("ART/Q.ANS", "q");
+  scratch.Write("HERE.ANS");
+  const std::string art = scratch.Path() + "/ART";
+  for (const std::string& mask : {std::string("ART/*.ANS"), std::string("ART\\*.ANS"), std::string("ART/../ART/*.ans"),
+                                  art + "/*.ans", art + "\\*.ans"}) {
+    ScanDirectory(mask, *table, count);
+    ASSERT_EQ(count, 2) << mask;
+    EXPECT_EQ(Sorted(Names(*table, count)), (std::vector<std::string>{"P.ANS", "Q.ANS"})) << mask;
+  }
+  // A relative directory is remembered whole: the names still open after
+  // the current directory has changed.
+  ScanDirectory("ART/*.ANS", *table, count);
+  ASSERT_EQ(chdir("/"), 0);
+  for (int i = 1; i <= count; ++i) {
+    const std::string name(FileTableName(*table, i));
+    EXPECT_EQ(ReadWhole(FileTablePath(*table, i)), name == "P.ANS" ? "p" : "q");
+  }
+}
+
+TEST_F(ScanDirectoryTest, AHugeDirectoryGivesItsFirstNamesUpToTheCapacity) {
+  constexpr int kFiles = 20000;
+  char name[32];
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(name, sizeof name, "f%05d.ans", i);
+    std::ofstream(name).put('x');
+  }
+  scratch.Write("other.txt");
+  ScanDirectory("*.ans", *table, count);
+  ASSERT_EQ(count, kFileTableCapacity);
+  const std::vector<std::string> names = Names(*table, count);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  std::vector<std::string> firstInDirectory;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
+    const std::string found = entry.path().filename().string();
+    if (found != "other.txt") firstInDirectory.push_back(found);
+    if (static_cast<int>(firstInDirectory.size()) == kFileTableCapacity) break;
+  }
+  EXPECT_EQ(names, firstInDirectory);
+}
+
+}  // namespace
