@@ -791,6 +791,18 @@ def check(name, data, design, mode, screen_rows):
     return played
 
 
+def write_expected(name, screen):
+    """The final screen the model played, character then attribute per
+    cell: the test suite plays the file through the real interpreter and
+    compares."""
+    folder = os.path.join(HERE, "expected")
+    os.makedirs(folder, exist_ok=True)
+    cells = Canvas(screen.cols, screen.rows)
+    cells.cells = screen.cells
+    with open(os.path.join(folder, name + ".screen"), "wb") as f:
+        f.write(capture_bytes(cells))
+
+
 def main(argv):
     preview = None
     if len(argv) > 1 and argv[1] == "--preview":
@@ -802,6 +814,9 @@ def main(argv):
         with open(os.path.join(SAMPLES, name), "wb") as f:
             f.write(data)
         print("%-13s %6d bytes, %d scrolls, %d tunes" % (name, len(data), played.screen.scrolls, len(played.tunes)))
+        write_expected(name, played.screen)
+        if name == "tall50.ans":
+            write_expected(name + ".25", simulate(data, 3).screen)
         if preview:
             preview_png(played.screen).save(os.path.join(preview, name + ".png"))
             if name == "tall50.ans":
