@@ -264,14 +264,18 @@ TEST_F(ShowAnsiFileTest, ArrowKeyAtTheEndLeavesItsScanCodeForThePicker) {
 TEST_F(ShowAnsiFileTest, ClickEndsTheWaitOnlyWithMouseSupportOn) {
   // With support on: a snapshot during the drawing, then a click ends the
   // wait and takes none, although the last key read was "s".
+  // An "s" typed with the click is left in the buffer for the picker.
   Settings.MouseEnabled = 1;
   host.KeyAt(milliseconds(15), 's');
   host.MouseAt(milliseconds(1000), 10, 10, true);
+  host.KeyAt(milliseconds(1000), 's');
   host.MouseAt(milliseconds(1050), 10, 10, false);
   Display("ABCDEFGH", 10, 3);
   EXPECT_EQ(Now(), milliseconds(1000));
   EXPECT_EQ(Settings.CaptureNumber, 1);
   EXPECT_FALSE(fs::exists("file1.cap"));
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKeyCode(), 's');
   host.Advance(milliseconds(100));  // the button is up again
 
   // With support off, clicks are not seen and button flags left over from
@@ -295,29 +299,37 @@ TEST_F(ShowAnsiFileTest, ModeDecidesScreenAndSnapshotSizeAndEndsIn80x25) {
     int secondRowOffset;  // byte offset of the first character of the second line
   };
   const Case cases[] = {
-      {3, "AB\r\nCD", 4000, 80, 25, 160},
-      {259, "AB\r\nCD", 8000, 80, 50, 160},
-      {0, "AB\r\nCD", 4000, 40, 25, 80},
-      {1, "AB\r\nCD", 4000, 40, 25, 80},
+      {3, "AB\r\nCDEFGH", 4000, 80, 25, 160},
+      {259, "AB\r\nCDEFGH", 8000, 80, 50, 160},
+      {0, "AB\r\nCDEFGH", 4000, 40, 25, 80},
+      {1, "AB\r\nCDEFGH", 4000, 40, 25, 80},
       // An ESC[= in the file changes the screen but not the size of a snapshot.
-      {259, "\x1b[=1hAB\r\nCD", 8000, 40, 25, 80},
-      {1, "\x1b[=3hAB\r\nCD", 4000, 80, 25, 160},
+      {259, "\x1b[=1hAB\r\nCDEFGH", 8000, 40, 25, 80},
+      {1, "\x1b[=3hAB\r\nCDEFGH", 4000, 80, 25, 160},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + ", art " + c.art.substr(0, 5));
     fs::remove("file0.cap");
+    fs::remove("file1.cap");
     Settings.CaptureNumber = 0;
     gKeySightings.clear();
-    host.KeyAt(Now() + milliseconds(100), 's');
-    Display(c.art, 0, c.mode);
+    host.Advance(milliseconds(1000));
+    // One snapshot while drawing, after the fourth character, and one of
+    // the finished picture.
+    host.KeyAt(Now() + milliseconds(15), 's');
+    host.KeyAt(Now() + milliseconds(500), 's');
+    Display(c.art, 10, c.mode);
 
-    ASSERT_EQ(gKeySightings.size(), 1u);
-    EXPECT_EQ(gKeySightings[0].screen.mode.columns, c.columns);
-    EXPECT_EQ(gKeySightings[0].screen.mode.rows, c.rows);
-    const std::string bytes = ReadWholeFile("file0.cap");
-    ASSERT_EQ(bytes.size(), c.captureBytes);
-    EXPECT_EQ(bytes.substr(0, 4), std::string("A\x07" "B\x07", 4));
-    EXPECT_EQ(bytes.substr(c.secondRowOffset, 3), std::string("C\x07" "D", 3));
+    ASSERT_EQ(gKeySightings.size(), 2u);
+    EXPECT_EQ(gKeySightings[1].screen.mode.columns, c.columns);
+    EXPECT_EQ(gKeySightings[1].screen.mode.rows, c.rows);
+    for (const char* name : {"file0.cap", "file1.cap"}) {
+      const std::string bytes = ReadWholeFile(name);
+      ASSERT_EQ(bytes.size(), c.captureBytes) << name;
+      EXPECT_EQ(bytes.substr(0, 4), std::string("A\x07" "B\x07", 4)) << name;
+      EXPECT_EQ(bytes.substr(c.secondRowOffset, 3), std::string("C\x07" "D", 3)) << name;
+    }
+    EXPECT_EQ(ReadWholeFile("file0.cap")[c.secondRowOffset + 4], ' ') << "taken while drawing";
     EXPECT_EQ(CurrentMode(), 3);
     EXPECT_EQ(ScreenRows(), 25);
     EXPECT_EQ(ScreenColumns(), 80);
