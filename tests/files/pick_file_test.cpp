@@ -157,6 +157,7 @@ const LayoutCase kLayoutCases[] = {
     {"LeftToTheColumnBefore", 40, 25, {C::Left}, 5, 3, 6, " 1/ 1", 125},
     {"PgUpStopsAtTheFirst", 40, 5, {C::PgUp}, 1, 3, 2, " 1/ 1", 125},
     {"PgUpTenBack", 40, 25, {C::PgUp}, 15, 3, 16, " 1/ 1", 125},
+    {"PgUpStopsAtTheFirstOfPageTwo", 250, 105, {C::PgUp}, 101, 3, 2, " 2/ 3", 125},
     {"PgDnTenOn", 40, 5, {C::PgDn, C::PgDn}, 25, 18, 6, " 1/ 1", 250},
     {"HomeOnPageTwo", 250, 150, {C::Home}, 101, 3, 2, " 2/ 3", 0},
     {"EndOnTheLastPage", 250, 201, {C::End}, 250, 33, 11, " 3/ 3", 0},
@@ -167,6 +168,8 @@ const LayoutCase kLayoutCases[] = {
     {"NextOnTheLastPageStays", 250, 250, {C::Next}, 250, 33, 11, " 3/ 3", 0},
     {"PreviousOnTheFirstPageStays", 250, 7, {C::Previous}, 7, 3, 8, " 1/ 3", 0},
     {"PreviousFromTheLastPage", 250, 250, {C::Previous}, 101, 3, 2, " 2/ 3", 0},
+    {"PreviousGivesAWholePage", 250, 250, {C::Previous, C::End}, 200, 63, 21, " 2/ 3", 0},
+    {"RightInTheLastColumn", 250, 85, {C::Right}, 85, 63, 6, " 1/ 3", 125},
     {"NinetyNinePages", 9900, 9900, {C::Home}, 9801, 3, 2, "99/99", 0},
 };
 
