@@ -33,6 +33,9 @@ class Renderer {
   // The screen cell drawn on a terminal cell (both 1-based), for mouse
   // reports. False when that terminal cell lies outside the picture.
   bool ScreenCellAt(int terminalColumn, int terminalRow, int& column, int& row) const;
+  // The terminal cells the picture takes; 0 while none is shown.
+  int PictureColumns() const { return drawnAnew_ && !showingNotice_ ? layoutColumns_ * cellWidth_ : 0; }
+  int PictureRows() const { return drawnAnew_ && !showingNotice_ ? layoutRows_ : 0; }
   // Whether the last frame was the notice that the terminal is too small.
   bool ShowingNotice() const { return showingNotice_; }
   int TerminalColumns() const { return terminalColumns_; }

@@ -6,16 +6,49 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
+#include "platform/input_decoder.h"
+#include "platform/renderer.h"
 
 class TerminalHost : public Host {
  public:
   // Takes over the terminal on standard input and output. Returns null, with
   // the reason in `error`, when there is no terminal to take over.
   static std::unique_ptr<TerminalHost> Open(std::string& error);
+  // The same on other descriptors (a pseudo-terminal in tests). One host
+  // at a time: the terminal set-up and the signal handlers are the process's.
+  static std::unique_ptr<TerminalHost> OpenOn(int input, int output, std::string& error);
   // Puts the terminal back as it was found.
   ~TerminalHost() override;
+
+  TimePoint Now() override;
+  void WaitUntil(TimePoint deadline) override;
+  void ReadInput(std::vector<InputEvent>& events) override;
+  void Present(const Frame& frame) override;
+  void Bell() override;
+  void SpeakerTone(unsigned hz) override;
+  void SpeakerOff() override;
+  void SetMouseReporting(bool on) override;
+  bool CanReportMouse() override;
+
+  const Renderer& renderer() const { return renderer_; }
+
+ private:
+  TerminalHost(int input, int output, ColourDepth depth);
+  void UpdateSize();
+  void Write(const std::string& bytes);
+  void AfterSignals();
+
+  int input_, output_;
+  bool inputOpen_ = true, outputOpen_ = true;
+  Renderer renderer_;
+  InputDecoder decoder_;
+  std::vector<InputEvent> decoded_;
+  std::string frameBytes_;
+  bool mouseReporting_ = false;
+  TimePoint lastBell_{};
 };
 
 // Puts the terminal back from anywhere, also from a signal handler; does

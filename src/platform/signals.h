@@ -1,0 +1,40 @@
+// The process signals that the terminal host answers, and the undo steps
+// of its terminal set-up. Handlers only set flags and wake the host's
+// poll through a self-pipe; the host turns the flags into input events.
+// The undo steps are plain data run with async-signal-safe calls, so a
+// fatal signal can put the terminal back before the process dies.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+// One step of the set-up and how to take it back. `undo` and `redo` are
+// byte strings with static storage (a redo of nullptr writes nothing).
+void PushWriteStep(int fd, const char* undo, const char* redo);
+void PushTermiosStep(int fd, const termios& saved, const termios& changed);
+// Runs every step still on the stack, last first; each runs once. Safe in
+// a signal handler and when nothing is on the stack.
+void RunUndoSteps();
+int UndoStepCount();
+
+// Installs the handlers: SIGINT, SIGTERM and SIGHUP set the termination
+// flag; SIGWINCH the resize flag; SIGTSTP puts the terminal back, stops,
+// and takes it over again when continued; SIGSEGV, SIGABRT, SIGBUS, SIGFPE
+// and SIGILL put the terminal back and end the process as the signal
+// would. Puts the old handlers back as the first undo step pushed.
+bool InstallSignalHandlers(std::string& error);
+
+// The read end of the self-pipe, to poll beside the terminal.
+int SignalWakeDescriptor();
+void DrainSignalWake();
+
+// The termination signal that came in (SIGINT, SIGTERM or SIGHUP), or 0;
+// taking it clears it. A second one that comes before the first was taken
+// means the program is not listening: the handler then puts the terminal
+// back and ends the process at once.
+int TakeTerminationSignal();
+// Whether the terminal's size may have changed, or the process was
+// continued after a stop (the screen must be drawn anew); taking clears.
+bool TakeResize();
+bool TakeContinued();

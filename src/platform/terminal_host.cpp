@@ -1,0 +1,262 @@
+#include "platform/terminal_host.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/audio.h"
+#include "platform/signals.h"
+
+namespace {
+
+TerminalHost* gOpenHost = nullptr;
+bool gAtExitRegistered = false;
+
+constexpr const char* kEnterAlternateScreen = "\x1b[?1049h";
+constexpr const char* kLeaveAlternateScreen = "\x1b[?1049l";
+// Autowrap off: a cell in the last column must not scroll the screen.
+constexpr const char* kAutowrapOff = "\x1b[?7l";
+constexpr const char* kAutowrapOn = "\x1b[?7h";
+// On the way out the colours go back to the terminal's own and the cursor
+// shows in its own shape, whatever the program did to them.
+constexpr const char* kNormalPenAndCursor = "\x1b[0m\x1b[?25h\x1b[0 q";
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+// A BEL now and then is a signal; a file full of them would be a noise.
+constexpr Milliseconds kBellInterval{200};
+
+termios RawMode(termios mode) {
+  // No echo, no line editing, and no keys that the terminal acts on itself:
+  // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as bytes, as on the PC.
+  mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+void AtExit() { RestoreTerminal(); }
+
+}  // namespace
+
+void RestoreTerminal() { RunUndoSteps(); }
+
+std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
+  return OpenOn(STDIN_FILENO, STDOUT_FILENO, error);
+}
+
+std::unique_ptr<TerminalHost> TerminalHost::OpenOn(int input, int output, std::string& error) {
+  if (gOpenHost) {
+    error = "the terminal is in use already";
+    return nullptr;
+  }
+  if (!isatty(input)) {
+    error = "standard input is not a terminal; ansiscope must be started in one";
+    return nullptr;
+  }
+  if (!isatty(output)) {
+    error = "standard output is not a terminal; ansiscope must be started in one";
+    return nullptr;
+  }
+  termios saved{};
+  if (tcgetattr(input, &saved) != 0) {
+    error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (!InstallSignalHandlers(error)) return nullptr;
+  const termios raw = RawMode(saved);
+  PushTermiosStep(input, saved, raw);
+  if (tcsetattr(input, TCSANOW, &raw) != 0) {
+    error = std::string("cannot put the terminal in raw mode: ") + std::strerror(errno);
+    RunUndoSteps();
+    return nullptr;
+  }
+  if (!gAtExitRegistered) {
+    std::atexit(AtExit);
+    gAtExitRegistered = true;
+  }
+  // Each step is pushed before it is taken, so that a signal between the
+  // two still takes it back.
+  const auto take = [output](const char* undo, const char* redo) {
+    PushWriteStep(output, undo, redo);
+    if (redo) {
+      std::size_t left = std::strlen(redo);
+      while (left > 0) {
+        const ssize_t n = write(output, redo, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        redo += n;
+        left -= static_cast<std::size_t>(n);
+      }
+    }
+  };
+  take(kLeaveAlternateScreen, kEnterAlternateScreen);
+  take(kAutowrapOn, kAutowrapOff);
+  take(kNormalPenAndCursor, nullptr);
+  take(kMouseOff, nullptr);
+
+  const ColourDepth depth = DetectColourDepth(std::getenv("TERM"), std::getenv("COLORTERM"));
+  std::unique_ptr<TerminalHost> host(new TerminalHost(input, output, depth));
+  gOpenHost = host.get();
+  return host;
+}
+
+TerminalHost::TerminalHost(int input, int output, ColourDepth depth)
+    : input_(input), output_(output), renderer_(depth) {
+  UpdateSize();
+  lastBell_ = Now() - kBellInterval;
+}
+
+TerminalHost::~TerminalHost() {
+  RunUndoSteps();
+  gOpenHost = nullptr;
+}
+
+TimePoint TerminalHost::Now() { return Clock::now(); }
+
+void TerminalHost::UpdateSize() {
+  winsize size{};
+  if (ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    renderer_.Resize(size.ws_col, size.ws_row);
+  } else {
+    renderer_.Resize(80, 25);  // a terminal that does not say is taken to be the PC's
+  }
+}
+
+void TerminalHost::Write(const std::string& bytes) {
+  if (!outputOpen_) return;
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = write(output_, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{output_, POLLOUT, 0};
+      poll(&out, 1, 100);
+      continue;
+    }
+    if (n <= 0) {
+      outputOpen_ = false;  // the terminal has gone away
+      return;
+    }
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+// Resizes and continues after a stop: both mean the terminal must be
+// measured and drawn anew; a continued terminal has also lost the mouse.
+void TerminalHost::AfterSignals() {
+  const bool continued = TakeContinued();
+  if (TakeResize() || continued) UpdateSize();
+  if (continued && mouseReporting_) Write(kMouseOn);
+}
+
+void TerminalHost::WaitUntil(TimePoint deadline) {
+  if (decoder_.Pending()) deadline = std::min(deadline, decoder_.Deadline());
+  const TimePoint now = Now();
+  if (deadline <= now) return;
+  // Rounded up, so that the wait does not end just before the deadline.
+  const auto wait = std::chrono::ceil<Milliseconds>(deadline - now);
+  const int timeout = static_cast<int>(std::min<Milliseconds::rep>(wait.count(), 60000));
+  pollfd fds[2] = {{SignalWakeDescriptor(), POLLIN, 0}, {inputOpen_ ? input_ : -1, POLLIN, 0}};
+  poll(fds, 2, timeout);  // a signal (EINTR) ends it early as well
+}
+
+void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
+  DrainSignalWake();
+  AfterSignals();
+  const TimePoint now = Now();
+  decoded_.clear();
+  while (inputOpen_) {
+    pollfd in{input_, POLLIN, 0};
+    if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) break;
+    char buffer[4096];
+    const ssize_t n = read(input_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    if (n <= 0) {
+      // The terminal hung up without a SIGHUP reaching us: end as if it had.
+      inputOpen_ = false;
+      InputEvent quit;
+      quit.kind = InputKind::Quit;
+      quit.code = 128 + SIGHUP;
+      decoded_.push_back(quit);
+      break;
+    }
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), now, decoded_);
+    if (static_cast<std::size_t>(n) < sizeof buffer) break;
+  }
+  decoder_.Expire(now, decoded_);
+  for (InputEvent& event : decoded_) {
+    if (event.kind == InputKind::Mouse) {
+      // Terminal cells to screen cells; a report beyond the picture counts
+      // as its nearest edge, and none counts while the notice shows.
+      const int column = std::min(event.column, renderer_.PictureColumns());
+      const int row = std::min(event.row, renderer_.PictureRows());
+      int screenColumn, screenRow;
+      if (!renderer_.ScreenCellAt(column, row, screenColumn, screenRow)) continue;
+      event.column = screenColumn;
+      event.row = screenRow;
+    }
+    events.push_back(event);
+  }
+  if (const int signal = TakeTerminationSignal(); signal != 0) {
+    InputEvent event;
+    if (signal == SIGINT) {
+      event.kind = InputKind::Break;
+    } else {
+      event.kind = InputKind::Quit;
+      event.code = 128 + signal;
+    }
+    events.push_back(event);
+  }
+}
+
+void TerminalHost::Present(const Frame& frame) {
+  AfterSignals();
+  frameBytes_.clear();
+  renderer_.Render(frame, Now(), frameBytes_);
+  if (!frameBytes_.empty()) Write(frameBytes_);
+}
+
+void TerminalHost::Bell() {
+  const TimePoint now = Now();
+  if (now - lastBell_ < kBellInterval) return;
+  lastBell_ = now;
+  Write("\a");
+}
+
+void TerminalHost::SpeakerTone(unsigned hz) { AudioSpeakerTone(hz); }
+
+void TerminalHost::SpeakerOff() { AudioSpeakerOff(); }
+
+void TerminalHost::SetMouseReporting(bool on) {
+  if (on == mouseReporting_) return;
+  mouseReporting_ = on;
+  Write(on ? kMouseOn : kMouseOff);
+}
+
+// What stands in for "a mouse driver answers": a terminal that reports the
+// mouse. Every terminal emulator in use speaks xterm's mouse protocol; the
+// ones that do not are the plain ones: no TERM, "dumb", the Linux console
+// (its mouse goes through gpm, not the terminal) and the DEC hardware
+// terminals ("vt100", "vt220", ...).
+bool TerminalHost::CanReportMouse() {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) return false;
+  const std::string_view name(term);
+  if (name == "dumb" || name.starts_with("linux") || name.starts_with("vt")) return false;
+  return true;
+}
