@@ -105,13 +105,13 @@ def status_bar(c, row, left, middle, name):
 
 # ------------------------------------------------------------ welcome.ans
 
-def sunset_pixels(width, height, sun_x, rng):
+def sunset_pixels(width, height, sun_x, rng, open_sky=False):
     sky = [BLACK, BLACK, BLUE, BLUE, MAGENTA, MAGENTA, RED, RED, BROWN, BROWN]
     horizon = len(sky)
     pix = [[None] * width for _ in range(height)]
     for y in range(height):
         for x in range(width):
-            pix[y][x] = sky[y] if y < horizon else BLUE
+            pix[y][x] = (None if open_sky else sky[y]) if y < horizon else BLUE
     # the sun, half behind the far hills
     for y in range(horizon):
         for x in range(width):
@@ -126,14 +126,17 @@ def sunset_pixels(width, height, sun_x, rng):
         for y in range(horizon):
             if y >= near:
                 pix[y][x] = BLACK
-            elif y >= far and pix[y][x] not in (YELLOW, LRED):
+            elif y >= far and pix[y][x] not in (YELLOW, LRED, WHITE):
                 pix[y][x] = BLUE
-    # the sun's road on the water
+    # the sun's road on the water: thin streaks, wider further out
     for y in range(horizon, height):
-        spread = 1 + (y - horizon) * 2
+        if (y - horizon) % 2:
+            continue
+        spread = 3 + (y - horizon) * 2
         for x in range(sun_x - spread, sun_x + spread + 1):
-            if 0 <= x < width and (x + y) % 3 != 0:
-                pix[y][x] = YELLOW if (y - horizon) % 2 == 0 and abs(x - sun_x) < spread - 1 else BROWN
+            if 0 <= x < width and (x * 7 + y * 3) % 5 != 0:
+                near = abs(x - sun_x) < spread * 0.45
+                pix[y][x] = YELLOW if near and y - horizon < 3 else (LRED if near else BROWN)
     return pix
 
 
@@ -141,20 +144,25 @@ def welcome():
     rng = Lcg(1987)
     c = Canvas(80, 25, 32, attr(GREY, BLACK))
     scatter_stars(c, rng, (1, 9), 70)
-    title = word_pixels("ANSISCOPE", [YELLOW, YELLOW, YELLOW, BROWN, LRED, RED, RED, MAGENTA], BLUE)
+    title = word_pixels("ANSISCOPE", [WHITE, YELLOW, YELLOW, YELLOW, LRED, LRED, RED, RED], MAGENTA)
     width = len(title[0])
     c.fill(4, 2, 4 + width + 1, 6, 32, attr(GREY, BLACK))
     c.pixels((80 - width) // 2 + 1, 2, title)
     c.centre(8, "\u2500\u2500\u2500\u2500  an ANSI art viewer for the colour text screen  \u2500\u2500\u2500\u2500",
              attr(CYAN, BLACK))
     c.centre(8, "an ANSI art viewer for the colour text screen", attr(LCYAN, BLACK))
-    land = sunset_pixels(80, 16, 40, rng)
+    # the evening sky in shades, black down to a glowing horizon
+    for row, (g, fg, bg) in zip(range(10, 15), [(SHADE1, BLUE, BLACK), (SHADE2, MAGENTA, BLUE),
+                                                  (SHADE2, RED, MAGENTA), (SHADE2, BROWN, RED),
+                                                  (SHADE3, BROWN, RED)]):
+        c.fill(1, row, 80, row, g, attr(fg, bg))
+    land = sunset_pixels(80, 16, 40, rng, open_sky=True)
     c.pixels(1, 10, land)
     # ripples over the water
     for row in (16, 17):
         for col in range(1, 81):
             ch, a = c.get(col, row)
-            if ch == 32 and (a >> 4) & 7 == BLUE and rng.chance(35):
+            if ch == 32 and (a >> 4) & 7 == BLUE and rng.chance(18):
                 c.put(col, row, SHADE1 if rng.chance(70) else SHADE2, attr(CYAN if rng.chance(60) else LBLUE, BLUE))
     c.fill(1, 18, 80, 18, LOWER, attr(BLUE, BLACK))
     for col in range(1, 81):
@@ -169,16 +177,13 @@ def welcome():
         c.put(18 + 3 * n, 20, FULL, attr(n, bg))
         c.put(19 + 3 * n, 20, LEFT, attr(n, bg))
     c.text(4, 21, "backgrounds", attr(DARKGREY, BLACK))
-    for n in range(8):
-        label = "%d" % (40 + [0, 4, 2, 6, 1, 5, 3, 7][n])
-        c.fill(17 + 6 * n, 21, 22 + 6 * n, 21, 32, attr(WHITE, n))
-        c.text(19 + 6 * n, 21, label, attr(BLACK if n == GREY else (DARKGREY if n == BLACK else WHITE), n))
-    ramp = [SHADE1, SHADE2, SHADE3, FULL]
-    for i in range(4):
-        c.put(68 + i, 20, ramp[i], attr(LCYAN, BLACK))
-        c.put(71 - i, 21, ramp[i], attr(CYAN, BLACK))
-    c.put(73, 20, UPPER, attr(LCYAN, BLACK))
-    c.put(73, 21, LOWER, attr(CYAN, BLACK))
+    for k in range(8):  # in the order of their codes, 40 to 47
+        n = [BLACK, RED, GREEN, BROWN, BLUE, MAGENTA, CYAN, GREY][k]
+        c.fill(17 + 6 * k, 21, 22 + 6 * k, 21, 32, attr(WHITE, n))
+        c.text(19 + 6 * k, 21, "%d" % (40 + k), attr(BLACK if n == GREY else (DARKGREY if n == BLACK else WHITE), n))
+    for i, g in enumerate([SHADE1, SHADE2, SHADE3, FULL, SHADE3, SHADE2, SHADE1]):
+        c.put(67 + i, 20, g, attr(LCYAN, BLACK))
+        c.put(67 + i, 21, g, attr(CYAN, BLACK))
 
     c.centre(23, "\u2500\u2500\u2500\u2500\u2500\u2500\u2500   press any key   \u2500\u2500\u2500\u2500\u2500\u2500\u2500",
              attr(DARKGREY, BLACK))
@@ -340,7 +345,7 @@ def skyline():
             heights[col] = min(heights.get(col, 99), top - 2)
     for _ in range(45):
         col, row = 1 + rng.below(79), 1 + rng.below(9)
-        if row >= heights.get(col, 99) or (63 <= col <= 74 and 2 <= row <= 6):
+        if row >= heights.get(col, 99) or row in bands or (63 <= col <= 74 and 2 <= row <= 6):
             continue
         w.goto(row, col)
         g, fg = [(MIDDOT, GREY), (DOT, WHITE), (ord("*"), YELLOW), (MIDDOT, LCYAN), (ord("."), WHITE)][rng.below(5)]
@@ -488,13 +493,17 @@ def tall50():
     lamp_row, mid = 14, 40
     # the beams, widening away from the lamp
     for side in (-1, 1):
-        for d in range(6, 39):
-            spread = d // 6
-            for row in range(lamp_row - spread, lamp_row + spread + 1):
+        for d in range(5, 40):
+            spread = 0.5 + d * 0.16
+            for row in range(lamp_row - 7, lamp_row + 8):
+                off = abs(row - lamp_row)
                 col = mid + side * d
-                if 1 <= col <= 80 and 5 <= row <= 30:
-                    g = SHADE2 if d < 16 and abs(row - lamp_row) <= spread // 2 else SHADE1
-                    c.put(col, row, g, attr(YELLOW if g == SHADE2 else BROWN, BLACK))
+                if off > spread or not 1 <= col <= 80:
+                    continue
+                core = off <= spread * 0.4 and d < 26
+                if not core and d > 30 and (col + row) % 3 == 0:
+                    continue
+                c.put(col, row, SHADE2 if core else SHADE1, attr(YELLOW if core else BROWN, BLACK))
     # lamp room
     c.text(mid - 1, 9, bytes([LOWER, LOWER, LOWER]), attr(RED, BLACK))
     c.text(mid - 3, 10, bytes([LOWER, FULL, FULL, FULL, FULL, FULL, LOWER]), attr(RED, BLACK))
@@ -644,14 +653,14 @@ def small40():
     for row, s in steam:
         c.text(17, row, s, attr(GREY if row % 2 else WHITE, BLUE))
     cup = [
-        "..##############....",
-        ".#oooooooooooooo#...",
-        ".################.##",
-        ".################...#",
-        "..##############....#",
-        "..##############..##",
-        "...############.....",
-        "....##########......",
+        "..##############......",
+        ".#oooooooooooooo#.....",
+        ".####################.",
+        ".################....#",
+        "..##############.....#",
+        "..##############....#.",
+        "...################..",
+        "....##########........",
     ]
     pal = {"#": WHITE, "o": BROWN}
     pix = [[pal.get(ch) for ch in line] for line in cup]
