@@ -5,6 +5,7 @@
 // terminal is imitated by a Present that takes time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -120,6 +121,30 @@ BENCHMARK(BM_DisplayPacing)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The peer in the same run: how late the system wakes a thread that sleeps
+// on a fixed schedule of `delay_ms`. Wake-ups later than the delay itself
+// cost the display time, so this tells a slow figure above from a loaded
+// machine.
+void BM_SleepLateness(benchmark::State& state) {
+  const milliseconds period(state.range(0));
+  std::vector<double> lateness;
+  for (auto _ : state) {
+    TimePoint next = Clock::now();
+    const TimePoint start = next;
+    for (int i = 0; i < 200; ++i) {
+      next += period;
+      std::this_thread::sleep_until(next);
+      lateness.push_back(duration<double, std::milli>(Clock::now() - next).count());
+    }
+    state.SetIterationTime(duration<double>(Clock::now() - start).count());
+  }
+  std::sort(lateness.begin(), lateness.end());
+  state.counters["late_ms_median"] = lateness[lateness.size() / 2];
+  state.counters["late_ms_p90"] = lateness[lateness.size() * 9 / 10];
+  state.counters["late_ms_max"] = lateness.back();
+}
+BENCHMARK(BM_SleepLateness)->ArgName("delay_ms")->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
