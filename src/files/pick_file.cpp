@@ -1,7 +1,6 @@
 #include "files/pick_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "files/display_name.h"

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "files/dos_mask.h"
 #include "files/host_text.h"
