@@ -42,6 +42,18 @@ int AnsiGrey(std::uint8_t level) {
   return kGreys[best].second;
 }
 
+// Digits without the allocation of std::to_string: a full frame appends
+// thousands of these.
+void AppendNumber(std::string& out, std::uint32_t n) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) out += digits[--count];
+}
+
 bool Contains(const char* text, std::string_view part) {
   return text && std::string_view(text).find(part) != std::string_view::npos;
 }
@@ -107,15 +119,15 @@ void AppendColourParameters(std::string& out, std::uint32_t colour, bool backgro
   switch (depth) {
     case ColourDepth::TrueColour:
       out += background ? "48;2;" : "38;2;";
-      out += std::to_string((colour >> 16) & 0xFF);
+      AppendNumber(out, (colour >> 16) & 0xFF);
       out += ';';
-      out += std::to_string((colour >> 8) & 0xFF);
+      AppendNumber(out, (colour >> 8) & 0xFF);
       out += ';';
-      out += std::to_string(colour & 0xFF);
+      AppendNumber(out, colour & 0xFF);
       return;
     case ColourDepth::Cube256:
       out += background ? "48;5;" : "38;5;";
-      out += std::to_string(colour);
+      AppendNumber(out, colour);
       return;
     case ColourDepth::Ansi16:
       if (colour < 8) {

@@ -62,10 +62,15 @@ std::vector<std::string> WrapText(const std::string& text, int width) {
 }  // namespace
 
 Renderer::Renderer(ColourDepth depth, int columns, int rows)
-    : depth_(depth), terminalColumns_(std::max(1, columns)), terminalRows_(std::max(1, rows)) {}
+    : depth_(depth), terminalColumns_(std::max(1, columns)), terminalRows_(std::max(1, rows)) {
+  SetColourDepth(depth);
+}
 
 void Renderer::SetColourDepth(ColourDepth depth) {
   depth_ = depth;
+  for (int mono = 0; mono < 2; ++mono) {
+    for (int index = 0; index < 16; ++index) colours_[mono][index] = TerminalColour(index, mono != 0, depth);
+  }
   Invalidate();
 }
 
@@ -145,7 +150,7 @@ void Renderer::RenderNotice(int neededColumns, int neededRows, std::string& out)
 
 void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
   const ScreenModel& screen = frame.screen;
-  const bool mono = screen.mode.mono;
+  const std::uint32_t* colours = colours_[screen.mode.mono ? 1 : 0];
   const int terminalWidth = layoutColumns_ * cellWidth_;
   for (int row = 1; row <= layoutRows_; ++row) {
     for (int column = 1; column <= layoutColumns_; ++column) {
@@ -157,8 +162,7 @@ void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
       }
       const int background = (attribute >> 4) & 7;
       const int foreground = ((attribute & 0x80) && !blinkOn) ? background : attribute & 15;
-      const Cell want{Cp437ToUnicode(screen.CharAt(column, row)), TerminalColour(foreground, mono, depth_),
-                      TerminalColour(background, mono, depth_)};
+      const Cell want{Cp437ToUnicode(screen.CharAt(column, row)), colours[foreground], colours[background]};
       for (int part = 0; part < cellWidth_; ++part) {
         const Cell cell = part == 0 ? want : Cell{U' ', want.foreground, want.background};
         const int terminalColumn = (column - 1) * cellWidth_ + 1 + part;

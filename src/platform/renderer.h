@@ -57,6 +57,8 @@ class Renderer {
   void SetCursorVisible(bool visible, std::string& out);
 
   ColourDepth depth_;
+  // The terminal colour of each PC colour, in colour and in the grey modes.
+  std::uint32_t colours_[2][16];
   int terminalColumns_, terminalRows_;
   // The picture as the terminal shows it: the layout it was drawn with
   // (screen columns, rows, terminal columns a cell) and its terminal cells.
