@@ -9,7 +9,14 @@
 
 namespace {
 
-class AnsiRobustnessTest : public ScriptedConsoleTest {};
+// Random input holds tunes that play for hours of virtual time.
+class AnsiRobustnessTest : public ScriptedConsoleTest {
+ protected:
+  void SetUp() override {
+    ScriptedConsoleTest::SetUp();
+    host.idleLimit = std::chrono::hours(24 * 365);
+  }
+};
 
 bool CursorOnScreen() {
   return CursorColumn() >= 1 && CursorColumn() <= ScreenColumns() && CursorRow() >= 1 && CursorRow() <= ScreenRows();

@@ -302,6 +302,34 @@ TEST_F(AnsiStepTest, MusicTextCollection) {
   }
 }
 
+// A tune plays when its Ctrl-N comes; one cut off by the end of its line
+// or of the file is dropped unplayed, and the text after it is shown.
+TEST_F(AnsiStepTest, OnlyCompleteTunesPlay) {
+  struct Case {
+    std::string bytes;
+    bool plays;
+    std::string secondRow;
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[MFT120L4C\x0e\r\nnext", true, "next"},
+      {"\x1b[MBT120L4CDE\x0e" "after\r\n", true, ""},
+      {"\x1b[MFT120L4C\r\nnext", false, "next"},
+      {"\x1b[MFT120L4C\nnext", false, "next"},
+      {"\x1b[MFT120L4C\x1a\x0e", false, ""},
+      {"\x1b[MFT120L4C", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    StartConsole();
+    host.tones.clear();
+    const milliseconds start = host.Elapsed();
+    RunAnsi(c.bytes);
+    EXPECT_EQ(!host.tones.empty(), c.plays);
+    EXPECT_EQ(host.Elapsed() > start, c.plays);
+    EXPECT_EQ(Trimmed(ScreenRowText(2)), c.secondRow);
+  }
+}
+
 // Ten characters at 10 ms: the waits come before the 2nd, 4th, ... 10th.
 TEST_F(AnsiStepTest, PrintDelayBeforeEverySecondItem) {
   AnsiState state;
@@ -332,7 +360,7 @@ TEST_F(AnsiStepTest, PacingCountsEmptyLinesButNotSequences) {
       {"a\x1b[1m\x1b[1mb\x1b[1mc", 3},
       {"\x1b[1m\r\n", 0},
       {"\x1b[1m\r\n\r\n", 1},
-      {"\x1b[MFabc\x0e" "d", 1},
+      {"\x1b[MFxyz\x0e" "d", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
