@@ -128,7 +128,9 @@ void Renderer::StartAnew(std::string& out) {
 }
 
 void Renderer::RenderNotice(int neededColumns, int neededRows, std::string& out) {
-  if (showingNotice_) return;
+  if (showingNotice_ && noticeColumns_ == neededColumns && noticeRows_ == neededRows) return;
+  noticeColumns_ = neededColumns;
+  noticeRows_ = neededRows;
   out += "\x1b[0m\x1b[2J";
   penForeground_ = penBackground_ = kUnknown;
   const std::string text = "ansiscope needs a terminal of at least " + std::to_string(neededColumns) + " x " +

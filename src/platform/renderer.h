@@ -66,6 +66,7 @@ class Renderer {
   bool drawnAnew_ = false;
   std::vector<Cell> shown_;
   bool showingNotice_ = false;
+  int noticeColumns_ = 0, noticeRows_ = 0;  // the size the notice asks for
   // The terminal's pen and cursor; 0 or kUnknown when not known.
   std::uint32_t penForeground_ = kUnknown, penBackground_ = kUnknown;
   int cursorColumn_ = 0, cursorRow_ = 0;

@@ -307,6 +307,13 @@ TEST(RendererTest, TooSmallATerminalShowsANoticeUntilItGrows) {
   EXPECT_EQ(at, (80 - notice.size()) / 2);
   EXPECT_FALSE(t.replica.cursorVisible);
   EXPECT_EQ(t.Draw(screen), "") << "the notice is drawn once";
+  // Another mode that does not fit either: the notice tells the new size.
+  ScreenModel forty = BlankScreen(256);
+  t.Draw(forty);
+  EXPECT_NE(t.replica.RowText(12).find("at least 40 x 50; this one is 80 x 24"), std::string::npos)
+      << t.replica.RowText(12);
+  t.Draw(screen);
+  EXPECT_NE(t.replica.RowText(12).find(notice), std::string::npos);
   int column, cellRow;
   EXPECT_FALSE(t.renderer.ScreenCellAt(1, 1, column, cellRow));
 

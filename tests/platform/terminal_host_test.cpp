@@ -288,6 +288,9 @@ TEST(TerminalHostTest, AFatalSignalPutsTheTerminalBackAndStillKills) {
       std::string error;
       std::unique_ptr<TerminalHost> host = TerminalHost::OpenOn(pty.slave, pty.slave, error);
       if (!host) _exit(2);
+      // A sanitizer reports the fault that is meant here; keep that out of the log.
+      const int quiet = open("/dev/null", O_WRONLY);
+      if (quiet >= 0) dup2(quiet, STDERR_FILENO);
       raise(signal);
       _exit(3);
     }
