@@ -165,7 +165,8 @@ void ShowCapture(int /*mode*/) {
     SetTextMode(kTallMode);
   }
   // A file that shrank since its size was taken gives the cells it still holds.
-  std::memcpy(VideoCells(), bytes.data(), got & ~std::size_t{1});
+  std::uint8_t* memory = VideoCells();
+  if (got >= 2) std::memcpy(memory, bytes.data(), got & ~std::size_t{1});
 
   ReadLine();
   file.Close();
