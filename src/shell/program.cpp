@@ -6,8 +6,13 @@
 #include <climits>
 #include <string>
 
+#include "files/change_directory.h"
+#include "files/change_file_mask.h"
+#include "mouse/mouse.h"
+#include "mouse/mouse_on_off.h"
 #include "platform/console.h"
 #include "platform/pump.h"
+#include "shell/display_flows.h"
 #include "shell/main_menu.h"
 #include "state/program_settings.h"
 
@@ -39,9 +44,10 @@ void StartUp() {
   // The pictures are compiled into the program: there is no screen module
   // to look for, and so no "not found" case.
   StartConsole();
+  StartMouseInterface();
   ResetProgramSettings();
   Settings.DisplayActive = 0;
-  Settings.MouseEnabled = 0;
+  SetMouseEnabled(false);
   Settings.ScreenSaved = 0;
   Settings.ModVolume = 255;
   Settings.CaptureNumber = 0;
@@ -71,6 +77,25 @@ void MainLoop() {
     MainMenu(Settings.MenuChoice, Settings.MenuItems, Settings.MenuSelection);
     Settings.MenuSelection = Settings.MenuChoice;
     switch (Settings.MenuChoice) {
+      case 1:
+        ChangeDirectory(Settings.StartDirectory, Settings.CurrentDirectory);
+        break;
+      case 2:
+        Settings.AnsiMask = ChangeFileMask(Settings.AnsiMask).substr(0, kMaskLength);
+        break;
+      case 3:
+        DisplayAnsiFlow();
+        break;
+      case 5:
+        DisplayCaptureFlow();
+        break;
+      case 12:
+        MouseOnOff();
+        break;
+      case 13:
+        // Until the exit dialog is built, the choice stays 13 and the
+        // program ends.
+        break;
       default:
         // Items whose dialogs are not built yet return to the menu at once.
         break;

@@ -93,3 +93,61 @@ TEST_F(ProgramTest, ShutDownPutsBackTheVectorsFoundAtStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+class MainLoopTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    empty_ = std::filesystem::path(testing::TempDir()) / "main_loop_empty";
+    std::filesystem::remove_all(empty_);
+    std::filesystem::create_directories(empty_);
+    ASSERT_EQ(chdir(empty_.c_str()), 0);
+    StartUp();
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    std::filesystem::remove_all(empty_);
+  }
+  std::filesystem::path empty_;
+};
+
+TEST_F(MainLoopTest, EscEndsTheLoop) {
+  host.Key(27);
+  MainLoop();
+  EXPECT_EQ(Settings.MenuChoice, 13);
+  EXPECT_TRUE(host.ScriptDone());
+}
+
+TEST_F(MainLoopTest, DisplayAnsiInAnEmptyDirectoryShowsTheMessageThenTheMenu) {
+  host.ExtendedKey(61);  // F3
+  host.KeyAt(Milliseconds(5000), 27);
+  MainLoop();
+  EXPECT_EQ(Settings.MenuSelection, 13);
+  EXPECT_TRUE(host.ScriptDone());
+}
+
+TEST_F(MainLoopTest, ChangeFileMaskStoresAtMostTwelveCharactersAndTheMenuReopensOnIt) {
+  host.ExtendedKey(60);  // F2
+  host.Type("abcdefghijklmnopq\r");
+  // The menu that follows opens on item 2; Enter there opens the dialog
+  // again, and Enter alone keeps the mask.
+  host.KeyAt(Milliseconds(3000), 13);
+  host.KeyAt(Milliseconds(4000), 13);
+  host.KeyAt(Milliseconds(6000), 27);
+  MainLoop();
+  EXPECT_EQ(Settings.AnsiMask, "abcdefghijkl");
+  EXPECT_TRUE(host.ScriptDone());
+}
+
+TEST_F(MainLoopTest, ItemsNotBuiltYetReturnToTheMenu) {
+  for (std::uint8_t scan : {62, 64, 65, 66, 67, 68}) host.ExtendedKey(scan);  // F4, F6-F10
+  host.Key('h');
+  host.KeyAt(Milliseconds(5000), 27);
+  MainLoop();
+  EXPECT_EQ(Settings.MenuChoice, 13);
+  EXPECT_TRUE(host.ScriptDone());
+}
+
+}  // namespace
