@@ -266,6 +266,41 @@ TEST(TerminalHostTest, MouseReportsArriveInScreenCells) {
   }
 }
 
+TEST(TerminalHostTest, BellsAreRateLimited) {
+  Pty pty;
+  std::unique_ptr<TerminalHost> host = OpenHost(pty);
+  pty.ReadAll();
+  for (int i = 0; i < 20; ++i) host->Bell();
+  EXPECT_EQ(pty.ReadAll(), "\a");
+}
+
+TEST(TerminalHostTest, MouseReportingDependsOnTheTerminalKind) {
+  struct Case {
+    const char* term;  // nullptr: not set
+    bool reports;
+  };
+  const Case cases[] = {{nullptr, false},        {"", false},      {"dumb", false},   {"linux", false},
+                        {"linux-16color", false}, {"vt100", false}, {"vt220", false},  {"xterm", true},
+                        {"xterm-256color", true}, {"screen", true}, {"tmux-256color", true}, {"rxvt-unicode", true}};
+  Pty pty;
+  std::unique_ptr<TerminalHost> host = OpenHost(pty);
+  const char* saved = std::getenv("TERM");
+  const std::string savedTerm = saved ? saved : "";
+  for (const Case& c : cases) {
+    if (c.term) {
+      setenv("TERM", c.term, 1);
+    } else {
+      unsetenv("TERM");
+    }
+    EXPECT_EQ(host->CanReportMouse(), c.reports) << (c.term ? c.term : "(unset)");
+  }
+  if (saved) {
+    setenv("TERM", savedTerm.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
+}
+
 TEST(TerminalHostTest, AHangUpEndsTheProgram) {
   Pty pty;
   std::unique_ptr<TerminalHost> host = OpenHost(pty);
