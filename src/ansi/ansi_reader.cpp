@@ -1,6 +1,7 @@
 #include "ansi/ansi_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,9 +88,12 @@ bool AnsiReader::Fill() {
 // The first buffer decides most files and is kept for reading; only a file
 // whose first buffer holds neither a CR nor a Ctrl-Z is read on to the
 // first of them and then read again from its start. A pipe cannot be read
-// again, so there the first buffer decides alone.
+// again, and a device may never end, so for anything but a regular file
+// the first buffer decides alone.
 void AnsiReader::DecideLineEnds() {
-  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+  struct stat status;
+  const bool regular = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+  const off_t start = regular ? ::lseek(fd_, 0, SEEK_CUR) : -1;
   if (!Fill()) {
     SetLineEnds(true);
     return;

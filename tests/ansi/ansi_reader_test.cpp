@@ -162,6 +162,18 @@ TEST(AnsiReaderTest, PipeDecidesFromWhatIsBuffered) {
   }
 }
 
+// A device that never ends is not read ahead for its line ends.
+TEST(AnsiReaderTest, EndlessDeviceIsDecidedFromTheFirstBuffer) {
+  AnsiReader file;
+  ASSERT_TRUE(file.Open("/dev/zero"));
+  EXPECT_TRUE(file.UnixLineEnds());
+  std::uint8_t c = 1;
+  for (std::size_t i = 0; i < 3 * AnsiReader::kBufferSize; ++i) {
+    ASSERT_TRUE(file.ReadChar(c));
+    ASSERT_EQ(c, 0);
+  }
+}
+
 TEST(AnsiReaderTest, MissingFileDoesNotOpen) {
   AnsiReader file;
   errno = 0;
