@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "screens/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -79,9 +79,9 @@ std::vector<std::uint8_t> ToCp437(std::string_view utf8, std::string_view name, 
   std::vector<std::uint8_t> bytes;
   for (char32_t u : *points) {
     if (u == U'\t') Fail(name, line, "a tab in a picture; use spaces");
-    const auto c = PictureUnicodeToCp437(u);
-    if (!c) Fail(name, line, "U+" + std::to_string(static_cast<unsigned long>(u)) + " has no CP437 glyph");
-    bytes.push_back(*c);
+    const int c = UnicodeToCp437(u);
+    if (c < 0) Fail(name, line, "U+" + std::to_string(static_cast<unsigned long>(u)) + " has no CP437 glyph");
+    bytes.push_back(static_cast<std::uint8_t>(c));
   }
   return bytes;
 }
