@@ -16,4 +16,7 @@ void ShowFileMessage(std::string_view text);
 
 // "<action> <name>: <reason>", e.g. "Cannot open MYFILE.ANS: Permission
 // denied"; `path` is shown by its last component, `error` is an errno value.
+// The text is host text (UTF-8 or any bytes) and is shown as the file lists
+// show names: a character without a CP437 glyph, or a byte that is no part
+// of UTF-8, as an inverted question mark.
 void ShowFileError(std::string_view action, std::string_view path, int error);

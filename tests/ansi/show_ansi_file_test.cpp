@@ -411,6 +411,8 @@ TEST_F(ShowAnsiFileTest, FileThatCannotBeReadGivesAMessageAndReturns) {
       {"gone since the scan", "gone.ans", "Cannot open gone.ans: No such file or directory"},
       {"control bytes in the name are shown as glyphs", "b\x07\x0a\x0d\x08.ans",
        "Cannot open b\x07\x0a\x0d\x08.ans: No such file or directory"},
+      {"a UTF-8 name shows its CP437 glyphs, other bytes a replacement", "caf\xc3\xa9\xff\xe2\x82.ans",
+       "Cannot open caf\x82\xa8\xa8\xa8.ans: No such file or directory"},
       {"no permission", "secret.ans", "Cannot open secret.ans: Permission denied", true},
       // The process's own memory opens, and reading its first page fails.
       {"a read error", "/proc/self/mem", "Cannot read mem: Input/output error"},
