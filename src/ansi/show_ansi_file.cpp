@@ -55,7 +55,8 @@ void ShowAnsiFile(unsigned delay, int mode) {
     return;
   }
 
-  int readError = 0;
+  // The reader may already have met a read error while opening.
+  int readError = file.ReadFailed() ? (errno != 0 ? errno : EIO) : 0;
   for (;;) {
     if (KeyWaiting()) {
       Settings.LastKey = ReadKeyCode();

@@ -401,6 +401,7 @@ TEST(ShowAnsiFilePacing, ThousandCharactersAtFiveMillisecondsTakeTwoAndAHalfSeco
 TEST_F(ShowAnsiFileTest, FileThatCannotBeReadGivesAMessageAndReturns) {
   WriteFile("secret.ans", "hidden");
   fs::permissions("secret.ans", fs::perms::none);
+  fs::create_directory("folder.ans");
   struct Case {
     const char* what;
     std::string path;
@@ -416,6 +417,7 @@ TEST_F(ShowAnsiFileTest, FileThatCannotBeReadGivesAMessageAndReturns) {
       {"no permission", "secret.ans", "Cannot open secret.ans: Permission denied", true},
       // The process's own memory opens, and reading its first page fails.
       {"a read error", "/proc/self/mem", "Cannot read mem: Input/output error"},
+      {"a directory opens but cannot be read", "folder.ans", "Cannot read folder.ans: Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
