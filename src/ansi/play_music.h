@@ -3,5 +3,6 @@
 
 #include <string_view>
 
-// Plays the text and returns when its last note and silence are over.
+// Plays the text and returns when its last note and silence are over. Only
+// the first 255 characters count, as a music text holds no more.
 void PlayMusic(std::string_view text);
