@@ -7,9 +7,15 @@
 #include "platform/host.h"
 #include "platform/pump.h"
 
-namespace {
-
+namespace console_internal {
 ScreenModel gScreen;
+bool gBreakPending = false;
+}  // namespace console_internal
+
+using console_internal::gBreakPending;
+using console_internal::gScreen;
+
+namespace {
 
 // The keyboard BIOS buffer. The PC's held 15 keys; this one holds enough
 // for a pasted line.
@@ -22,7 +28,13 @@ bool gScanPending = false;  // ReadKeyCode gave the 0 of an extended key
 std::uint8_t gPendingScan = 0;
 std::uint64_t gLastPollActivity = ~std::uint64_t{0};
 
-bool gBreakPending = false;
+// Ctrl-Break: "^C", a line end, and the end of the program.
+void CheckBreakPending() {
+  gBreakPending = false;
+  WriteText("^C\r\n");
+  PresentNow();
+  throw ProgramExit{255};
+}
 std::string gPreviousLine;  // for Ctrl-D and Ctrl-F in ReadLine
 
 // The pacing schedule of DelayMs: a wait that follows the one before it
@@ -46,6 +58,13 @@ void FillCells(int column, int row, int count, std::uint8_t attribute) {
 
 void ScrollWindowUp() {
   const int width = gScreen.windowRight - gScreen.windowLeft + 1;
+  if (width == gScreen.mode.columns) {
+    // A window as wide as the screen is one block of rows: one move.
+    std::uint8_t* top = &gScreen.cells[2 * gScreen.Index(1, gScreen.windowTop)];
+    std::memmove(top, top + 2 * width, 2 * width * (gScreen.windowBottom - gScreen.windowTop));
+    FillCells(gScreen.windowLeft, gScreen.windowBottom, width, gScreen.attribute);
+    return;
+  }
   for (int row = gScreen.windowTop; row < gScreen.windowBottom; ++row) {
     std::memmove(&gScreen.cells[2 * gScreen.Index(gScreen.windowLeft, row)],
                  &gScreen.cells[2 * gScreen.Index(gScreen.windowLeft, row + 1)], 2 * width);
@@ -119,12 +138,9 @@ void StartConsole() {
 void RaiseBreak() { gBreakPending = true; }
 
 void CheckBreak() {
-  if (!gBreakPending) return;
-  gBreakPending = false;
-  WriteText("^C\r\n");
-  PresentNow();
-  throw ProgramExit{255};
+  if (gBreakPending) CheckBreakPending();
 }
+
 
 void SetTextMode(int mode) {
   CheckBreak();
@@ -200,8 +216,8 @@ void SetBackground(int n) {
   gScreen.attribute = (gScreen.attribute & 0x8F) | ((n & 7) << 4);
 }
 
-void WriteChar(std::uint8_t c) {
-  CheckBreak();
+void console_internal::WriteCharSlow(std::uint8_t c) {
+  if (gBreakPending) CheckBreakPending();
   PutChar(c);
   Changed();
 }
@@ -298,8 +314,7 @@ std::uint8_t ReadKeyCode() {
   return key.ascii;
 }
 
-void DelayMs(unsigned ms) {
-  if (ms == 0) return;
+void console_internal::DelayMsSlow(unsigned ms) {
   CheckBreak();
   ++gConsoleActivity;
   Host& host = CurrentHost();

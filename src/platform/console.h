@@ -31,11 +31,11 @@ int CursorRow();
 void SetForeground(int n);
 void SetBackground(int n);
 void WriteText(std::string_view text);
-void WriteChar(std::uint8_t c);
+inline void WriteChar(std::uint8_t c);
 std::string ReadLine();
 bool KeyWaiting();
 std::uint8_t ReadKeyCode();
-void DelayMs(unsigned ms);
+inline void DelayMs(unsigned ms);
 void SpeakerTone(unsigned hz);
 void SpeakerOff();
 void HideCursor();
@@ -61,3 +61,35 @@ void CheckBreak();
 // The key buffer of the keyboard BIOS.
 void PushKey(std::uint8_t ascii, std::uint8_t scan);
 void ClearKeyBuffer();
+
+// The interpreter writes one character at a time, so the common case (a
+// glyph that does not reach the window's edge) and a delay of 0 cost no call.
+extern std::uint64_t gConsoleActivity;  // platform/pump.h
+
+namespace console_internal {
+extern ScreenModel gScreen;
+extern bool gBreakPending;
+void WriteCharSlow(std::uint8_t c);
+void DelayMsSlow(unsigned ms);
+// BEL, BS, LF and CR act; every other byte is a glyph.
+inline constexpr std::uint32_t kActingControls = (1u << 7) | (1u << 8) | (1u << 10) | (1u << 13);
+}  // namespace console_internal
+
+inline void WriteChar(std::uint8_t c) {
+  using namespace console_internal;
+  const bool acts = c < 32 && ((kActingControls >> c) & 1u);
+  if (acts || gBreakPending || gScreen.cursorColumn >= gScreen.windowRight) {
+    WriteCharSlow(c);
+    return;
+  }
+  std::uint8_t* cell = &gScreen.cells[2 * gScreen.Index(gScreen.cursorColumn, gScreen.cursorRow)];
+  cell[0] = c;
+  cell[1] = gScreen.attribute;
+  ++gScreen.cursorColumn;
+  ++gScreenGeneration;
+  ++gConsoleActivity;
+}
+
+inline void DelayMs(unsigned ms) {
+  if (ms != 0) console_internal::DelayMsSlow(ms);
+}
