@@ -201,6 +201,7 @@ TEST(PlayMusicAudioTest, ATuneIsHeardWithItsPitchesLengthsAndSilences) {
   ASSERT_EQ(capture.driver, "disk");
   auto segments = InRealTime(Segments(capture.left, capture.rate), capture.pace);
   SCOPED_TRACE("heard " + Describe(segments) + "at the driver's pace " + std::to_string(capture.pace));
+  ::testing::Test::RecordProperty("heard", Describe(segments) + "pace " + std::to_string(capture.pace));
   ASSERT_FALSE(segments.empty());
   ASSERT_EQ(segments.front().hz, 0);
   segments.erase(segments.begin());
