@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char kEsc = 0x1B;
 // A sequence longer than any the decoder knows is noise: drop it and start over.
 constexpr std::size_t kLongestSequence = 32;
 

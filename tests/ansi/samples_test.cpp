@@ -248,9 +248,7 @@ TEST_F(SamplesTest, TuneCarriesAMelodyThatIsNeverPrinted) {
   EXPECT_FALSE(ScreenHolds("F+")) << ScreenDump();
 }
 
-// Needs the speaker's music player; the interpreter hands the text over
-// today, but nothing sounds until the player is in.
-TEST_F(SamplesTest, DISABLED_TuneSoundsEveryNoteOfItsMelody) {
+TEST_F(SamplesTest, TuneSoundsEveryNoteOfItsMelody) {
   const std::size_t notes = NotesIn(TuneText());
   ASSERT_TRUE(Play("tune.ans", 3));
   std::vector<unsigned> sounded;
