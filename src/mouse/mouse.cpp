@@ -38,7 +38,7 @@ PollReading DriverReading() {
 
 void PumpForPoll() {
   if (DriverReading() == gLastReading) {
-    PumpIdle(std::chrono::milliseconds(1));
+    PollPause();
   } else {
     Pump();
   }

@@ -300,6 +300,15 @@ bool KeyWaiting() {
   return !gKeys.empty();
 }
 
+void PollPause() {
+  CheckBreak();
+  if (gScanPending || !gKeys.empty()) {
+    Pump();
+  } else {
+    PumpIdle();
+  }
+}
+
 std::uint8_t ReadKeyCode() {
   CheckBreak();
   if (gScanPending) {

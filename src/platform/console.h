@@ -58,6 +58,10 @@ ScreenModel& Screen();
 void RaiseBreak();
 void CheckBreak();
 
+// For a poll that found nothing new since the one before it: lets the host
+// sleep until the next tick, frame or input, unless a key already waits.
+void PollPause();
+
 // The key buffer of the keyboard BIOS.
 void PushKey(std::uint8_t ascii, std::uint8_t scan);
 void ClearKeyBuffer();

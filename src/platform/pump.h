@@ -35,7 +35,7 @@ inline constexpr std::chrono::milliseconds kFramePeriod{16};
 void Pump();
 // Called by a polling loop when a poll found nothing new: sleeps until the
 // next tick, frame or input, at most `longest`, so that waiting costs no CPU.
-void PumpIdle(std::chrono::milliseconds longest = std::chrono::milliseconds(10));
+void PumpIdle(std::chrono::milliseconds longest = std::chrono::milliseconds(50));
 // Sleeps until `deadline`, pumping all the while.
 void PumpUntil(TimePoint deadline);
 // Presents the screen now, whatever the frame timer says.

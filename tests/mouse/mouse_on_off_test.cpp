@@ -57,7 +57,7 @@ class MouseOnOffTest : public ScriptedConsoleTest {
   std::string pictureStatusRow_;
 };
 
-// A waiting poll of the mouse may sleep a millisecond before the key test.
+// The dialog ends at the moment its last pause is over, give or take a poll.
 void ExpectEndsAt(Milliseconds elapsed, int at) {
   EXPECT_GE(elapsed, Milliseconds(at));
   EXPECT_LE(elapsed, Milliseconds(at + 2));
