@@ -1,0 +1,94 @@
+# An ANSI display to its end, a snapshot taken there, and the capture viewer
+# showing it again: the capture must hold exactly the cells the pane showed.
+
+picker_row_of() {  # picker_row_of NAME FILE-NAME: the list row it stands on
+  look "$1" "$work/$1/look" && cells find "$work/$1/look" "$2" | awk '$2 == 3 { print $1 }'
+}
+highlighted_in_list() {  # highlighted_in_list NAME FILE-NAME
+  look "$1" "$work/$1/look" && [ "$(cells find "$work/$1/look" "$2" | awk '{ print $2, $3, $4 }')" = "3 11 0" ]
+}
+# The picture is still (blinking changes colours only) and has its last line.
+still_with() {  # still_with NAME TEXT
+  local before
+  before=$(tmux_ capture-pane -p -t "$1")
+  sleep 0.3
+  [ "$before" = "$(tmux_ capture-pane -p -t "$1")" ] && grep -qF -- "$2" <<<"$before"
+}
+# Looks at a still picture over more than two halves of the blink.
+take_looks() {  # take_looks NAME PREFIX
+  local i
+  for i in 1 2 3 4 5 6 7 8; do
+    look "$1" "$work/$1/$2$i"
+    sleep 0.1
+  done
+}
+compare_looks() {  # compare_looks NAME PREFIX CAPTURE WHAT
+  local report
+  if report=$(cells compare "$3" "$work/$1/$2"?); then
+    pass "$4 ($report)"
+  else
+    fail "$4: $report"
+  fi
+}
+
+start snap 80 25
+wait_for 10 row_has snap 7 "Change Directory" || { fail "no menu in the display pane:"; show_pane snap; }
+tmux_ send-keys -t snap F3
+wait_for 5 pane_has snap "Select a File" || fail "F3 does not open the file list"
+row=$(picker_row_of snap welcome.ans)
+if [ -n "$row" ]; then
+  for _ in $(seq 3 "$row"); do tmux_ send-keys -t snap Down; done
+  if wait_for 5 highlighted_in_list snap welcome.ans; then pass "Down moves the highlight to welcome.ans"; else
+    fail "welcome.ans is not highlighted after $((row - 2)) Down:"
+    show_pane snap
+  fi
+else
+  fail "welcome.ans is not in the list:"
+  show_pane snap
+fi
+tmux_ send-keys -t snap Enter
+if wait_for 10 still_with snap "press any key"; then
+  take_looks snap shown
+  tmux_ send-keys -t snap s
+  if wait_for 5 test -s "$art/file0.cap" && wait_for 5 pane_has snap "Select a File"; then
+    pass '"s" at the end writes file0.cap and returns to the list'
+    compare_looks snap shown "$art/file0.cap" "file0.cap holds the cells the pane showed at the end"
+  else
+    fail '"s" at the end writes no file0.cap, or the list does not come back; the pane shows:'
+    show_pane snap
+  fi
+  if wait_for 5 highlighted_in_list snap welcome.ans; then pass "the list opens again on welcome.ans"; else
+    fail "the list does not open again on welcome.ans:"
+    show_pane snap
+  fi
+else
+  fail "welcome.ans does not come to a still end with 'press any key'; the pane shows:"
+  show_pane snap
+fi
+tmux_ send-keys -t snap Escape
+wait_for 5 row_has snap 7 "Change Directory" || fail "Esc in the list does not return to the menu"
+
+tmux_ send-keys -t snap F5
+if wait_for 5 pane_has snap "Select a File" && wait_for 5 highlighted_in_list snap file0.cap; then
+  pass "F5 lists file0.cap"
+  tmux_ send-keys -t snap Enter
+  if [ -s "$art/file0.cap" ] && wait_for 5 still_with snap "press any key"; then
+    take_looks snap viewed
+    compare_looks snap viewed "$art/file0.cap" "the capture viewer shows file0.cap cell for cell"
+  else
+    fail "Enter on file0.cap does not show it; the pane shows:"
+    show_pane snap
+  fi
+  tmux_ send-keys -t snap Enter
+  if wait_for 5 pane_has snap "Select a File"; then pass "Enter leaves the capture for the list"; else
+    fail "Enter does not leave the capture; the pane shows:"
+    show_pane snap
+  fi
+else
+  fail "F5 does not list file0.cap; the pane shows:"
+  show_pane snap
+fi
+tmux_ send-keys -t snap Escape
+wait_for 5 row_has snap 7 "Change Directory" || fail "Esc in the capture list does not return to the menu"
+tmux_ send-keys -t snap Escape
+check_restored snap 0 "Esc on the menu after the display"

@@ -1,0 +1,102 @@
+# What the end-to-end scripts share: the private tmux server, the panes that
+# run the program, polling, the pass and fail lines. Sourced by run_e2e.sh.
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+socket="e2e-$$"
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+# E2E_KEEP=1 keeps the panes' files (looks, captures) for a closer look.
+cleanup() {
+  tmux_ kill-server 2>/dev/null
+  if [ -n "${E2E_KEEP:-}" ]; then echo "e2e: files kept in $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+unset TMUX
+export TERM="${TERM:-xterm-256color}"
+[ "$TERM" = dumb ] && export TERM=xterm-256color
+# The pane's programs see tmux's own TERM; this tells them that the colours
+# may be given exactly, which the colour checks read back.
+export COLORTERM=truecolor
+if locale -a 2>/dev/null | grep -qi '^c\.utf-\?8$'; then export LC_ALL=C.UTF-8; fi
+
+failures=0
+pass() { echo "ok   $1"; }
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+measure() { echo "measure $1"; }
+
+# The pane runs the program and then stays open on a quiet shell command,
+# so that its screen and cursor can be looked at after the program ended.
+cat > "$work/pane.sh" <<'PANE'
+#!/bin/sh
+state=$1 program=$2
+sh -c 'echo $$ > "$0/pid"; exec "$1"' "$state" "$program"
+echo $? > "$state/rc.tmp" && mv "$state/rc.tmp" "$state/rc"
+exec sleep 600
+PANE
+chmod +x "$work/pane.sh"
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.05
+  done
+}
+
+pane_row() { tmux_ capture-pane -p -t "$1" | sed -n "${2}p"; }
+row_has() { pane_row "$1" "$2" | grep -qF -- "$3"; }
+pane_has() { tmux_ capture-pane -p -t "$1" | grep -qF -- "$2"; }
+pane_lacks() { ! pane_has "$@"; }
+ended() { [ -f "$work/$1/rc" ]; }
+pane_flags() { tmux_ display-message -p -t "$1" '#{alternate_on} #{cursor_flag}'; }
+show_pane() { tmux_ capture-pane -p -t "$1" | sed 's/^/     | /'; }
+
+# look NAME FILE: the pane's cells with their colours, trailing blanks kept.
+look() { tmux_ capture-pane -e -p -N -t "$1" > "$2"; }
+cells() { python3 "$here/pane_cells.py" "$@"; }
+# looks_like NAME ROW FIRST LAST FG BG [SKIP]...: those cells show in FG on
+# BG, where SKIP names glyphs whose colour does not count ("-": none).
+looks_like() {
+  local name=$1
+  shift
+  look "$name" "$work/$name/look" && cells expect "$work/$name/look" "$@" >/dev/null
+}
+# why_not NAME ROW FIRST LAST FG BG [SKIP]...: what the cells show instead.
+why_not() {
+  local name=$1
+  shift
+  look "$name" "$work/$name/look" && cells expect "$work/$name/look" "$@" | sed 's/^/     | /'
+}
+
+start() {  # start NAME COLUMNS ROWS [DIRECTORY]
+  mkdir -p "$work/$1"
+  tmux_ new-session -d -s "$1" -x "$2" -y "$3" -c "${4:-$art}" "$work/pane.sh '$work/$1' '$program'"
+}
+
+# The terminal is back as it was: normal screen, cursor shown.
+check_restored() {  # check_restored NAME EXPECTED-CODE HOW
+  if wait_for 10 ended "$1"; then
+    local code
+    code=$(cat "$work/$1/rc")
+    if [ "$code" = "$2" ]; then pass "$3 ends with exit code $2"; else fail "$3 ends with exit code $code, not $2"; fi
+  else
+    fail "$3 does not end the program"
+    return
+  fi
+  local flags
+  flags=$(pane_flags "$1")
+  if [ "$flags" = "0 1" ]; then
+    pass "$3 leaves the normal screen with the cursor shown"
+  else
+    fail "$3 leaves alternate_on cursor_flag = $flags"
+  fi
+}
+
+# CPU time (user + system, in clock ticks) of a process.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+now_ms() { date +%s%3N; }

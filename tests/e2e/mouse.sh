@@ -1,0 +1,83 @@
+# Mouse support as a terminal gives it: switched on in the mouse dialog, the
+# pane's mouse reporting follows it, and a click (an SGR report written to
+# the pane, as the terminal writes it) chooses a menu item only while it is on.
+
+mouse_modes() { tmux_ display-message -p -t "$1" '#{mouse_any_flag} #{mouse_sgr_flag}'; }
+modes_are() { [ "$(mouse_modes "$1")" = "$2" ]; }
+click() {  # click NAME COLUMN ROW: left button down and up
+  tmux_ send-keys -t "$1" -l $'\e'"[<0;$2;$3M"
+  tmux_ send-keys -t "$1" -l $'\e'"[<0;$2;$3m"
+}
+menu_back_on() {  # menu_back_on NAME ITEM: the menu shows, highlight on ITEM
+  row_has "$1" 7 "Change Directory" && looks_like "$1" $(($2 + 6)) 28 55 11 1 «»
+}
+
+start mouse 80 25
+wait_for 10 row_has mouse 7 "Change Directory" || { fail "no menu in the mouse pane:"; show_pane mouse; }
+[ "$(mouse_modes mouse)" = "0 0" ] && pass "mouse reporting is off at start" ||
+  fail "mouse reporting at start: any, sgr = $(mouse_modes mouse)"
+
+tmux_ send-keys -t mouse m
+wait_for 5 pane_has mouse "MOUSE SUPPORT" || fail '"m" does not open the mouse dialog'
+tmux_ send-keys -t mouse 1
+if wait_for 5 row_has mouse 13 "Microsoft of Compatable Installed"; then
+  pass '"1" reports Microsoft of Compatable Installed'
+else
+  fail '"1" does not report the driver; the pane shows:'
+  show_pane mouse
+fi
+if wait_for 5 menu_back_on mouse 12; then pass "the dialog returns to the menu"; else fail "no menu after \"1\":"; show_pane mouse; fi
+if wait_for 5 modes_are mouse "1 1"; then
+  pass "with support on the pane reports the mouse in SGR form"
+else
+  fail "with support on, tmux has mouse any, sgr = $(mouse_modes mouse)"
+fi
+# The pointer is an inverted cell, put at the top left: white on blue there
+# shows black on brown.
+if wait_for 5 looks_like mouse 1 1 1 0 6 -; then
+  pass "the pointer shows at the top left, inverted"
+else
+  fail "no inverted pointer at column 1, row 1:"
+  why_not mouse 1 1 1 0 6 -
+fi
+# No animation with the mouse on: the highlighted row shows no arrows.
+for i in 1 2 3 4 5; do
+  look mouse "$work/mouse/look"
+  shown=$(cells visible "$work/mouse/look" 18 '«»')
+  [ -n "$shown" ] && break
+done
+[ -z "$shown" ] && pass "with the mouse on the arrows do not pulse" || fail "arrows at $shown with the mouse on"
+
+click mouse 30 9
+if wait_for 5 pane_has mouse "Select a File"; then
+  pass "a click on Display Ansi opens the file list"
+else
+  fail "a click at column 30, row 9 does not open the file list; the pane shows:"
+  show_pane mouse
+fi
+tmux_ send-keys -t mouse Escape
+wait_for 5 menu_back_on mouse 3 || { fail "Esc in the list does not return to the menu on item 3:"; show_pane mouse; }
+
+tmux_ send-keys -t mouse m
+wait_for 5 pane_has mouse "MOUSE SUPPORT" || fail '"m" does not open the mouse dialog'
+tmux_ send-keys -t mouse 2
+if wait_for 5 row_has mouse 13 "Mouse Un-Installed."; then pass '"2" reports Mouse Un-Installed.'; else
+  fail '"2" does not report Mouse Un-Installed.; the pane shows:'
+  show_pane mouse
+fi
+wait_for 5 menu_back_on mouse 12 || { fail "no menu after \"2\":"; show_pane mouse; }
+if wait_for 5 modes_are mouse "0 0"; then pass "with support off the pane's mouse reporting is off"; else
+  fail "with support off, tmux has mouse any, sgr = $(mouse_modes mouse)"
+fi
+# The same click now, then a key: once the key has moved the highlight, the
+# click has been read before it, and did nothing.
+click mouse 30 9
+tmux_ send-keys -t mouse Up
+if wait_for 5 menu_back_on mouse 11 && pane_lacks mouse "Select a File"; then
+  pass "with support off a click on Display Ansi does nothing"
+else
+  fail "with support off, a click at column 30, row 9 and Up leave the pane showing:"
+  show_pane mouse
+fi
+tmux_ send-keys -t mouse Escape
+check_restored mouse 0 "Esc on the menu after the mouse"
