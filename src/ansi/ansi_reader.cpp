@@ -35,7 +35,7 @@ bool AnsiReader::Open(const std::string& path) {
   ended_ = false;
   next_ = end_ = buffer_.get();
   // Deciding may meet a read error; the file still counts as opened and
-  // then reads as ended, with ReadFailed set and errno left as read set it.
+  // then reads as ended, with ReadFailed and ReadError set.
   DecideLineEnds();
   return true;
 }
@@ -55,6 +55,7 @@ void AnsiReader::Close() {
   open_ = false;
   ended_ = true;
   failed_ = false;
+  error_ = 0;
   next_ = end_ = nullptr;
   SetLineEnds(false);
 }
@@ -75,7 +76,10 @@ bool AnsiReader::Fill() {
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
     ended_ = true;
-    if (got < 0) failed_ = true;
+    if (got < 0) {
+      failed_ = true;
+      error_ = errno;
+    }
     next_ = end_ = buffer_.get();
     return false;
   }
@@ -110,6 +114,7 @@ void AnsiReader::DecideLineEnds() {
   if (failed_) return;
   if (::lseek(fd_, start, SEEK_SET) != start) {
     failed_ = true;
+    error_ = errno != 0 ? errno : EIO;
     ended_ = true;
     next_ = end_ = buffer_.get();
     return;

@@ -32,6 +32,8 @@ class AnsiReader {
   // A read from the file failed after it was opened (an I/O error): the
   // stream then reads as ended.
   bool ReadFailed() const { return failed_; }
+  // The error number of that failed read.
+  int ReadError() const { return error_; }
   // In a file without any CR before its end every LF ends a line as CR LF
   // does; decided once when the file is opened.
   bool UnixLineEnds() const { return unixLineEnds_; }
@@ -77,6 +79,7 @@ class AnsiReader {
   bool open_ = false;
   bool ended_ = true;  // nothing more comes from the file
   bool failed_ = false;
+  int error_ = 0;
   bool unixLineEnds_ = false;
   // The bytes that end a line: CR and Ctrl-Z, and LF in a Unix file.
   bool stops_[256] = {};

@@ -55,8 +55,6 @@ void ShowAnsiFile(unsigned delay, int mode) {
     return;
   }
 
-  // The reader may already have met a read error while opening.
-  int readError = file.ReadFailed() ? (errno != 0 ? errno : EIO) : 0;
   for (;;) {
     if (KeyWaiting()) {
       Settings.LastKey = ReadKeyCode();
@@ -74,18 +72,14 @@ void ShowAnsiFile(unsigned delay, int mode) {
       // decides the size of every snapshot.
       if (Settings.LastKey == kSnapshotKey) TakeSnapshot(mode);
     }
-    errno = 0;
-    const bool ended = AnsiStep(file, state);
-    // errno is cleared before the step, so a value found after it comes
-    // from this step's failing read.
-    if (readError == 0 && file.ReadFailed()) readError = errno != 0 ? errno : EIO;
-    if (ended) break;
+    if (AnsiStep(file, state)) break;
   }
 
-  if (readError != 0) {
+  if (file.ReadFailed()) {
     // A picture cut short by a read error is not held as if it were done.
+    const int error = file.ReadError() != 0 ? file.ReadError() : EIO;
     file.Close();
-    ShowFileError("Cannot read", Settings.AnsiFile, readError);
+    ShowFileError("Cannot read", Settings.AnsiFile, error);
     SetTextMode(kNormalMode);
     return;
   }
