@@ -1,19 +1,6 @@
 # An ANSI display to its end, a snapshot taken there, and the capture viewer
 # showing it again: the capture must hold exactly the cells the pane showed.
 
-picker_row_of() {  # picker_row_of NAME FILE-NAME: the list row it stands on
-  look "$1" "$work/$1/look" && cells find "$work/$1/look" "$2" | awk '$2 == 3 { print $1 }'
-}
-highlighted_in_list() {  # highlighted_in_list NAME FILE-NAME
-  look "$1" "$work/$1/look" && [ "$(cells find "$work/$1/look" "$2" | awk '{ print $2, $3, $4 }')" = "3 11 0" ]
-}
-# The picture is still (blinking changes colours only) and has its last line.
-still_with() {  # still_with NAME TEXT
-  local before
-  before=$(tmux_ capture-pane -p -t "$1")
-  sleep 0.3
-  [ "$before" = "$(tmux_ capture-pane -p -t "$1")" ] && grep -qF -- "$2" <<<"$before"
-}
 # Looks at a still picture over more than two halves of the blink.
 take_looks() {  # take_looks NAME PREFIX
   local i
@@ -65,8 +52,30 @@ else
   fail "welcome.ans does not come to a still end with 'press any key'; the pane shows:"
   show_pane snap
 fi
+# An arrow key ends the held picture, and the list acts on its scan code.
+row=$(picker_row_of snap welcome.ans)
+if [ -n "$row" ]; then
+  if [ "$row" -gt 2 ]; then key=Up next=$((row - 1)); else key=Down next=$((row + 1)); fi
+  look snap "$work/snap/look"
+  neighbour=$(cells text "$work/snap/look" "$next" 3 14 | sed 's/ *$//')
+  tmux_ send-keys -t snap Enter
+  if wait_for 10 still_with snap "press any key"; then
+    tmux_ send-keys -t snap "$key"
+    if wait_for 5 highlighted_in_list snap "$neighbour"; then
+      pass "$key at the end of the picture returns to the list and moves to $neighbour"
+    else
+      fail "$key at the end of the picture does not leave the list on $neighbour:"
+      show_pane snap
+    fi
+  else
+    fail "welcome.ans does not come to its end a second time:"
+    show_pane snap
+  fi
+fi
 tmux_ send-keys -t snap Escape
 wait_for 5 row_has snap 7 "Change Directory" || fail "Esc in the list does not return to the menu"
+captures=$(cd "$art" && ls -- *.cap 2>/dev/null | tr '\n' ' ')
+[ "$captures" = "file0.cap " ] || fail "the captures written are: $captures"
 
 tmux_ send-keys -t snap F5
 if wait_for 5 pane_has snap "Select a File" && wait_for 5 highlighted_in_list snap file0.cap; then

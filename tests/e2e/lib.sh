@@ -97,6 +97,19 @@ check_restored() {  # check_restored NAME EXPECTED-CODE HOW
   fi
 }
 
+picker_row_of() {  # picker_row_of NAME FILE-NAME: the list row it stands on
+  look "$1" "$work/$1/look" && cells find "$work/$1/look" "$2" | awk '$2 == 3 { print $1 }'
+}
+highlighted_in_list() {  # highlighted_in_list NAME FILE-NAME
+  look "$1" "$work/$1/look" && [ "$(cells find "$work/$1/look" "$2" | awk '{ print $2, $3, $4 }')" = "3 11 0" ]
+}
+# The picture is still (blinking changes colours only) and has its last line.
+still_with() {  # still_with NAME TEXT
+  local before
+  before=$(tmux_ capture-pane -p -t "$1")
+  sleep 0.3
+  [ "$before" = "$(tmux_ capture-pane -p -t "$1")" ] && grep -qF -- "$2" <<<"$before"
+}
 # CPU time (user + system, in clock ticks) of a process.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 now_ms() { date +%s%3N; }

@@ -12,7 +12,7 @@ menu_back_on() {  # menu_back_on NAME ITEM: the menu shows, highlight on ITEM
   row_has "$1" 7 "Change Directory" && looks_like "$1" $(($2 + 6)) 28 55 11 1 «»
 }
 
-start mouse 80 25
+start mouse 80 25 "$work/clicks"
 wait_for 10 row_has mouse 7 "Change Directory" || { fail "no menu in the mouse pane:"; show_pane mouse; }
 [ "$(mouse_modes mouse)" = "0 0" ] && pass "mouse reporting is off at start" ||
   fail "mouse reporting at start: any, sgr = $(mouse_modes mouse)"
@@ -55,6 +55,45 @@ else
   fail "a click at column 30, row 9 does not open the file list; the pane shows:"
   show_pane mouse
 fi
+
+# A click ends a held picture, and takes no snapshot.
+row=$(picker_row_of mouse welcome.ans)
+for _ in $(seq 3 "${row:-2}"); do tmux_ send-keys -t mouse Down; done
+wait_for 5 highlighted_in_list mouse welcome.ans || fail "welcome.ans is not highlighted in the clicks list"
+tmux_ send-keys -t mouse Enter
+if wait_for 10 still_with mouse "press any key"; then
+  click mouse 40 12
+  if wait_for 5 pane_has mouse "Select a File"; then
+    pass "a click at the end of the picture returns to the list"
+  else
+    fail "a click at the end of the picture does not return to the list:"
+    show_pane mouse
+  fi
+  captures=$(cd "$work/clicks" && ls -- *.cap 2>/dev/null)
+  [ -z "$captures" ] && pass "the click took no snapshot" || fail "the click wrote $captures"
+else
+  fail "welcome.ans picked with Enter does not come to its end:"
+  show_pane mouse
+fi
+
+# A name picked by a click shows its picture. The button is still down when
+# the file has been drawn, as it is after any real click on a small file;
+# the picture must be held until a new click, not dropped at once.
+row=$(picker_row_of mouse welcome.ans)
+if [ -n "$row" ]; then
+  tmux_ send-keys -t mouse -l $'\e'"[<0;5;${row}M"
+  # A picture dropped at once may still flash for a frame: it must stay.
+  if wait_for 3 still_with mouse "press any key"; then
+    pass "a click on welcome.ans in the list shows its picture and holds it"
+  else
+    fail "a click on welcome.ans (button down on column 5, row $row) picks it, but its picture is not held; the pane shows:"
+    show_pane mouse
+  fi
+  tmux_ send-keys -t mouse -l $'\e'"[<0;5;${row}m"
+  pane_has mouse "Select a File" || click mouse 40 12
+  wait_for 5 pane_has mouse "Select a File" || { fail "no list after the picture picked by a click:"; show_pane mouse; }
+fi
+
 tmux_ send-keys -t mouse Escape
 wait_for 5 menu_back_on mouse 3 || { fail "Esc in the list does not return to the menu on item 3:"; show_pane mouse; }
 

@@ -17,8 +17,9 @@ command -v python3 >/dev/null || { echo "e2e: python3 is needed" >&2; exit 2; }
 # small files for the picker, and one large file.
 samples="$here/../../samples"
 art="$work/art"
-mkdir -p "$art" "$work/many" "$work/big"
+mkdir -p "$art" "$work/many" "$work/big" "$work/clicks"
 cp "$samples"/*.ans "$art"/
+cp "$samples"/welcome.ans "$samples"/skyline.ans "$work/clicks"/
 for i in $(seq -w 1 45); do printf '\033[0mfile %s\r\n' "$i" > "$work/many/f$i.ans"; done
 
 # A part that does not even parse must not pass by running nothing.
@@ -34,6 +35,7 @@ part menu.sh
 part mouse.sh
 part display.sh
 part picker.sh
+part hostile.sh
 
 measure_idle_finish
 measure_big_file
