@@ -26,13 +26,20 @@ bool MouseButtonDown() {
 // Holds the finished picture until a key or, with mouse support on, a
 // mouse button; true when a key ended the wait. Button flags left over from
 // an earlier dialog count only while the mouse is polled, or a picture would
-// vanish at once after the mouse was switched off by a click.
+// vanish at once after the mouse was switched off by a click. A button that
+// is still down from the click that picked the file counts only after it has
+// been let go, or a short picture would vanish before it was seen.
 bool WaitForKeyOrButton() {
+  bool heldFromBefore = true;
   for (;;) {
     if (Settings.MouseEnabled != 0) {
       MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle,
                 Settings.MouseRight);
-      if (MouseButtonDown()) return false;
+      if (!MouseButtonDown()) {
+        heldFromBefore = false;
+      } else if (!heldFromBefore) {
+        return false;
+      }
     }
     if (KeyWaiting()) return true;
   }

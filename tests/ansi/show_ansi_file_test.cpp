@@ -290,6 +290,18 @@ TEST_F(ShowAnsiFileTest, ClickEndsTheWaitOnlyWithMouseSupportOn) {
   EXPECT_EQ(Settings.LastKey, 'x');
 }
 
+TEST_F(ShowAnsiFileTest, ButtonStillDownFromThePickCountsOnlyAfterItIsLetGo) {
+  // The click that picked the file is still down when the short picture
+  // ends; letting it go does not end the wait, the next click does.
+  Settings.MouseEnabled = 1;
+  host.MouseAt(milliseconds(0), 10, 10, true);
+  host.MouseAt(milliseconds(300), 10, 10, false);
+  host.MouseAt(milliseconds(2000), 10, 10, true);
+  host.MouseAt(milliseconds(2050), 10, 10, false);
+  Display("AB", 0, 3);
+  EXPECT_EQ(Now(), milliseconds(2000));
+}
+
 TEST_F(ShowAnsiFileTest, ModeDecidesScreenAndSnapshotSizeAndEndsIn80x25) {
   struct Case {
     int mode;
