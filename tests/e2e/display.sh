@@ -9,9 +9,9 @@ take_looks() {  # take_looks NAME PREFIX
     sleep 0.1
   done
 }
-compare_looks() {  # compare_looks NAME PREFIX CAPTURE WHAT
+compare_looks() {  # compare_looks NAME PREFIX CAPTURE WHAT [--columns N]
   local report
-  if report=$(cells compare "$3" "$work/$1/$2"?); then
+  if report=$(cells compare "$3" "${@:5}" "$work/$1/$2"?); then
     pass "$4 ($report)"
   else
     fail "$4: $report"
@@ -57,7 +57,7 @@ row=$(picker_row_of snap welcome.ans)
 if [ -n "$row" ]; then
   if [ "$row" -gt 2 ]; then key=Up next=$((row - 1)); else key=Down next=$((row + 1)); fi
   look snap "$work/snap/look"
-  neighbour=$(cells text "$work/snap/look" "$next" 3 14 | sed 's/ *$//')
+  neighbour=$(cells text "$work/snap/look" 3 14 "$next" | sed 's/ *$//')
   tmux_ send-keys -t snap Enter
   if wait_for 10 still_with snap "press any key"; then
     tmux_ send-keys -t snap "$key"
@@ -88,6 +88,11 @@ if wait_for 5 pane_has snap "Select a File" && wait_for 5 highlighted_in_list sn
     fail "Enter on file0.cap does not show it; the pane shows:"
     show_pane snap
   fi
+  # Keys typed before Enter show at the top left, over the picture.
+  tmux_ send-keys -t snap -l "xy"
+  if wait_for 5 eval '[ "$(pane_row snap 1 | cut -c1-2)" = xy ]'; then pass "keys typed in the capture viewer echo at the top left"; else
+    fail "keys typed in the capture viewer do not echo at row 1: $(pane_row snap 1)"
+  fi
   tmux_ send-keys -t snap Enter
   if wait_for 5 pane_has snap "Select a File"; then pass "Enter leaves the capture for the list"; else
     fail "Enter does not leave the capture; the pane shows:"
@@ -99,5 +104,37 @@ else
 fi
 tmux_ send-keys -t snap Escape
 wait_for 5 row_has snap 7 "Change Directory" || fail "Esc in the capture list does not return to the menu"
+
+# A picture that switches to 40 columns: each cell takes two terminal
+# columns, and a snapshot still holds 2000 cells, the shown ones first.
+tmux_ send-keys -t snap F3
+wait_for 5 pane_has snap "Select a File" || fail "F3 does not open the file list again"
+row=$(picker_row_of snap small40.ans)
+home_row=$(picker_row_of snap welcome.ans)
+if [ -n "$row" ] && [ -n "$home_row" ]; then
+  if [ "$row" -gt "$home_row" ]; then key=Down; else key=Up; fi
+  for _ in $(seq $((row > home_row ? row - home_row : home_row - row))); do tmux_ send-keys -t snap "$key"; done
+  wait_for 5 highlighted_in_list snap small40.ans || fail "small40.ans is not highlighted"
+  tmux_ send-keys -t snap Enter
+  if wait_for 10 still_with snap "s m a l l"; then
+    take_looks snap narrow
+    tmux_ send-keys -t snap s
+    if wait_for 5 test -s "$art/file1.cap" && wait_for 5 pane_has snap "Select a File"; then
+      compare_looks snap narrow "$art/file1.cap" "file1.cap of the 40-column picture holds what the pane showed" --columns 40
+    else
+      fail '"s" at the end of small40.ans writes no file1.cap:'
+      show_pane snap
+    fi
+  else
+    fail "small40.ans does not come to a still end:"
+    show_pane snap
+  fi
+  tmux_ send-keys -t snap Escape
+else
+  fail "small40.ans or welcome.ans is not in the list:"
+  show_pane snap
+  tmux_ send-keys -t snap Escape
+fi
+wait_for 5 row_has snap 7 "Change Directory" || fail "Esc in the list does not return to the menu"
 tmux_ send-keys -t snap Escape
 check_restored snap 0 "Esc on the menu after the display"

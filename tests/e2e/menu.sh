@@ -37,11 +37,11 @@ if wait_for 10 row_has menu 7 "Change Directory"; then
     fail "the menu screen is not picture 4: $report"
   fi
   wrong=""
+  # The highlighted row keeps arrow glyphs in its margins, drawn unseen.
+  mapfile -t texts < <(cells text "$work/menu/first" 28 55 $(seq 7 19) | sed 's/«/ /g; s/»/ /g')
   for i in $(seq 1 13); do
     want=$(printf '     %-23s' "${menu_labels[i - 1]}")
-    # The highlighted row keeps arrow glyphs in its margins, drawn unseen.
-    got=$(cells text "$work/menu/first" $((i + 6)) 28 55 | sed 's/«/ /g; s/»/ /g')
-    [ "$got" = "$want" ] || wrong="$wrong item $i on row $((i + 6)) reads '$got';"
+    [ "${texts[i - 1]-}" = "$want" ] || wrong="$wrong item $i on row $((i + 6)) reads '${texts[i - 1]-}';"
   done
   if [ -z "$wrong" ]; then pass "the 13 items stand on rows 7 to 19 from column 28"; else fail "menu items:$wrong"; fi
 else
@@ -51,22 +51,27 @@ fi
 check_highlight menu 1 "at start"
 
 # The arrows pulse: the visible « and » stand at mirrored columns that move.
+# Bursts of looks span most of a cycle of the pulse (ten frames of 70 ms),
+# so that looks spaced by the cycle's own rhythm cannot all see one place.
 arrow_places=""
 arrows_pulse() {
-  look menu "$work/menu/look"
-  local shown
-  shown=$(cells visible "$work/menu/look" 7 '«»')
-  [ -n "$shown" ] && arrow_places="$arrow_places|$shown"
-  [ "$(tr '|' '\n' <<<"$arrow_places" | sed '/^$/d' | sort -u | wc -l)" -ge 3 ]
+  local i
+  for i in $(seq 10 29); do
+    look menu "$work/menu/arrows$i"
+    sleep 0.02
+  done
+  arrow_places=$( (echo "$arrow_places"; cells visible 7 '«»' "$work/menu"/arrows??) | sed '/^$/d' | sort -u)
+  # All five offsets, each pair mirrored about the slot's middle.
+  [ "$(wc -l <<<"$arrow_places")" -ge 5 ]
 }
-if wait_for 5 arrows_pulse; then
-  bad=$(tr '|' '\n' <<<"$arrow_places" | sed '/^$/d' | sort -u | awk '{
+if wait_for 10 arrows_pulse; then
+  bad=$(awk '{
     split($1, l, ":"); split($2, r, ":")
-    if (NF != 2 || l[1] != "«" || r[1] != "»" || l[2] < 28 || l[2] > 32 || l[2] + r[2] != 83) print }')
-  places=$(tr '|' '\n' <<<"$arrow_places" | sed '/^$/d' | sort -u | tr '\n' ',')
+    if (NF != 2 || l[1] != "«" || r[1] != "»" || l[2] < 28 || l[2] > 32 || l[2] + r[2] != 83) print }' <<<"$arrow_places")
+  places=$(tr '\n' ',' <<<"$arrow_places")
   if [ -z "$bad" ]; then pass "the arrows pulse in row 7 (seen at $places)"; else fail "the arrows stand wrong: $bad"; fi
 else
-  fail "the arrows do not move across looks at row 7 (seen: $arrow_places)"
+  fail "the arrows do not move across looks at row 7 (seen: $(tr '\n' ',' <<<"$arrow_places"))"
 fi
 
 tmux_ send-keys -t menu Down

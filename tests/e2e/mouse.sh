@@ -41,11 +41,11 @@ else
   why_not mouse 1 1 1 0 6 -
 fi
 # No animation with the mouse on: the highlighted row shows no arrows.
-for i in 1 2 3 4 5; do
-  look mouse "$work/mouse/look"
-  shown=$(cells visible "$work/mouse/look" 18 '«»')
-  [ -n "$shown" ] && break
+for i in 1 2 3 4 5 6 7 8 9; do
+  look mouse "$work/mouse/arrows$i"
+  sleep 0.02
 done
+shown=$(cells visible 18 '«»' "$work/mouse"/arrows? | sed '/^$/d' | sort -u | tr '\n' ' ')
 [ -z "$shown" ] && pass "with the mouse on the arrows do not pulse" || fail "arrows at $shown with the mouse on"
 
 click mouse 30 9
@@ -120,3 +120,18 @@ else
 fi
 tmux_ send-keys -t mouse Escape
 check_restored mouse 0 "Esc on the menu after the mouse"
+
+# Ctrl-C in the file list with support on: the shell after the program must
+# not be left with the terminal reporting the mouse.
+start mouse_break 80 25 "$work/clicks"
+wait_for 10 row_has mouse_break 7 "Change Directory" || fail "no menu in the second mouse pane"
+tmux_ send-keys -t mouse_break m
+wait_for 5 pane_has mouse_break "MOUSE SUPPORT" && tmux_ send-keys -t mouse_break 1
+wait_for 5 modes_are mouse_break "1 1" || fail "support on does not turn the pane's mouse reporting on"
+wait_for 5 menu_back_on mouse_break 12 && tmux_ send-keys -t mouse_break F3
+wait_for 5 pane_has mouse_break "Select a File" || fail "F3 with the mouse on does not open the list"
+tmux_ send-keys -t mouse_break C-c
+check_restored mouse_break 255 "Ctrl-C in the list with the mouse on"
+if modes_are mouse_break "0 0"; then pass "Ctrl-C with the mouse on leaves mouse reporting off"; else
+  fail "after Ctrl-C with the mouse on, tmux has mouse any, sgr = $(mouse_modes mouse_break)"
+fi

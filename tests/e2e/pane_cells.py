@@ -10,17 +10,18 @@ a stored cell dump with what the pane showed.
       every cell of ROW from column FIRST to LAST has background BG, and every
       one with a visible glyph (not blank, not in the glyphs SKIP; "-" for
       none) foreground FG
-  pane_cells.py visible PANE ROW GLYPHS
-      the columns of ROW where one of GLYPHS shows in a colour other than
-      its background, as "glyph:column" words
-  pane_cells.py text PANE ROW FIRST LAST
-      the glyphs of ROW from column FIRST to LAST
+  pane_cells.py visible ROW GLYPHS PANE...
+      for each pane a line: the columns of ROW where one of GLYPHS shows in
+      a colour other than its background, as "glyph:column" words
+  pane_cells.py text PANE FIRST LAST ROW...
+      for each row a line: its glyphs from column FIRST to LAST
   pane_cells.py find PANE TEXT
       "row column fg bg" of the first place where TEXT stands, colours of
       its first character
-  pane_cells.py compare CAPTURE PANE...
+  pane_cells.py compare CAPTURE [--columns 40] PANE...
       the capture file holds exactly the cells the panes showed; the panes
-      are several looks at one still picture, so that blinking shows
+      are several looks at one still picture, so that blinking shows; with
+      40 columns the screen's cells take two terminal columns each
   pane_cells.py picture PIC PANE [C1 R1 C2 R2]
       the pane shows the picture whose source is PIC (the project's own
       picture files), except in the rectangle C1,R1 to C2,R2
@@ -191,21 +192,23 @@ def cmd_expect(args):
 
 
 def cmd_visible(args):
-    rows = read_pane(args[0])
-    row, glyphs = int(args[1]), args[2]
-    shown = []
-    for column, cell in enumerate(rows[row - 1] if row <= len(rows) else [], start=1):
-        fg, bg = cell.colours()
-        if cell.glyph in glyphs and fg != bg:
-            shown.append(f"{cell.glyph}:{column}")
-    print(" ".join(shown))
+    row, glyphs = int(args[0]), args[1]
+    for pane in args[2:]:
+        rows = read_pane(pane)
+        shown = []
+        for column, cell in enumerate(rows[row - 1] if row <= len(rows) else [], start=1):
+            fg, bg = cell.colours()
+            if cell.glyph in glyphs and fg != bg:
+                shown.append(f"{cell.glyph}:{column}")
+        print(" ".join(shown))
     return 0
 
 
 def cmd_text(args):
     rows = read_pane(args[0])
-    row, first, last = map(int, args[1:4])
-    print("".join(c.glyph if c else "" for c in (cell_at(rows, row, x) for x in range(first, last + 1))))
+    first, last = int(args[1]), int(args[2])
+    for row in map(int, args[3:]):
+        print("".join(c.glyph if c else "" for c in (cell_at(rows, row, x) for x in range(first, last + 1))))
     return 0
 
 
@@ -223,54 +226,66 @@ def cmd_find(args):
 
 
 def cmd_compare(args):
+    columns = 80
+    if len(args) > 2 and args[1] == "--columns":
+        columns = int(args[2])
+        args = args[:1] + args[3:]
     with open(args[0], "rb") as f:
         dump = f.read()
     looks = [read_pane(p) for p in args[1:]]
     problems = []
     if len(dump) != 4000:
         problems.append(f"the capture holds {len(dump)} bytes, not 4000")
+    # A 40-column screen shows its first 1000 cells, each on two terminal
+    # columns: the glyph, then a blank in the same background.
+    width = 80 // columns
+    shown = min(len(dump) // 2, columns * 25)
     # The renderer blinks by drawing a blinking glyph in its background
     # colour; the looks must show both halves of the blink for the bit to
     # be read back.
     saw_on = saw_off = False
-    for k in range(min(len(dump), 4000) // 2):
+    for k in range(shown):
         code, attribute = dump[2 * k], dump[2 * k + 1]
-        row, column = k // 80 + 1, k % 80 + 1
+        row, column = k // columns + 1, (k % columns) * width + 1
+        where = f"row {row} column {column}"
         want_glyph = cp437_glyph(code)
         fg, bg, blink = attribute & 15, (attribute >> 4) & 7, bool(attribute & 0x80)
         seen = [cell_at(look, row, column) for look in looks]
-        if any(c is None for c in seen):
-            problems.append(f"row {row} column {column}: the pane has no cell there")
+        fillers = [cell_at(look, row, column + part) for look in looks for part in range(1, width)]
+        if any(c is None for c in seen + fillers):
+            problems.append(f"{where}: the pane has no cell there")
             continue
+        if any(c.glyph != " " or c.colours()[1] != bg for c in fillers):
+            problems.append(f"{where}: the cell's second half is not a blank in background {bg}")
         glyphs = {c.glyph for c in seen}
         if glyphs != {want_glyph}:
-            problems.append(f"row {row} column {column}: code {code} ({want_glyph!r}) but the pane showed "
+            problems.append(f"{where}: code {code} ({want_glyph!r}) but the pane showed "
                             + "/".join(sorted(repr(g) for g in glyphs)))
         backgrounds = {c.colours()[1] for c in seen}
         if backgrounds != {bg}:
-            problems.append(f"row {row} column {column}: background {bg} but the pane showed {sorted(map(str, backgrounds))}")
+            problems.append(f"{where}: background {bg} but the pane showed {sorted(map(str, backgrounds))}")
         if want_glyph in BLANKS:
             continue  # a blank shows no foreground, and so no blink either
         foregrounds = {c.colours()[0] for c in seen}
         if blink and fg != bg:
             if foregrounds - {fg, bg}:
-                problems.append(f"row {row} column {column}: blinking {fg} on {bg} but the pane showed "
+                problems.append(f"{where}: blinking {fg} on {bg} but the pane showed "
                                 f"foregrounds {sorted(map(str, foregrounds))}")
+            elif foregrounds != {fg, bg}:
+                problems.append(f"{where}: blinking {fg} on {bg} but the pane showed "
+                                f"only foreground {sorted(map(str, foregrounds))}")
             saw_on |= fg in foregrounds
             saw_off |= bg in foregrounds
-            if foregrounds != {fg, bg}:
-                problems.append(f"row {row} column {column}: blinking {fg} on {bg} but the pane showed "
-                                f"only foreground {sorted(map(str, foregrounds))}")
         elif foregrounds != {fg}:
-            problems.append(f"row {row} column {column}: {fg} on {bg}{' blinking' if blink else ''} but the pane "
+            problems.append(f"{where}: {fg} on {bg}{' blinking' if blink else ''} but the pane "
                             f"showed foregrounds {sorted(map(str, foregrounds))}")
     if problems:
         print(f"{len(problems)} difference(s):")
         for p in problems[:12]:
             print("  " + p)
         return 1
-    blinking = sum(1 for k in range(2000) if dump[2 * k + 1] & 0x80)
-    print(f"{len(dump) // 2} cells match; {blinking} blinking, seen on: {saw_on}, off: {saw_off}")
+    blinking = sum(1 for k in range(shown) if dump[2 * k + 1] & 0x80)
+    print(f"{shown} shown cells match; {blinking} blinking, seen on: {saw_on}, off: {saw_off}")
     return 0
 
 

@@ -15,7 +15,7 @@ place_specs() {
 start picker 80 25 "$work/many"
 wait_for 10 row_has picker 7 "Change Directory" || { fail "no menu in the picker pane:"; show_pane picker; }
 tmux_ send-keys -t picker F3
-page_is() { look picker "$work/picker/look" && [ "$(cells text "$work/picker/look" 24 71 78)" = "$1" ]; }
+page_is() { look picker "$work/picker/look" && [ "$(cells text "$work/picker/look" 71 78 24)" = "$1" ]; }
 if wait_for 5 pane_has picker "Select a File" && wait_for 5 page_is "Pg. 1/ 1"; then
   pass "45 names make page 1 of 1"
 else
