@@ -130,6 +130,24 @@ wait_for 5 pane_has mouse_break "MOUSE SUPPORT" && tmux_ send-keys -t mouse_brea
 wait_for 5 modes_are mouse_break "1 1" || fail "support on does not turn the pane's mouse reporting on"
 wait_for 5 menu_back_on mouse_break 12 && tmux_ send-keys -t mouse_break F3
 wait_for 5 pane_has mouse_break "Select a File" || fail "F3 with the mouse on does not open the list"
+# Stopped, the program hands the terminal back as it found it; continued,
+# it takes it again with the mouse reporting and draws the list anew.
+screen_state() { tmux_ display-message -p -t mouse_break '#{alternate_on} #{cursor_flag} #{mouse_any_flag}'; }
+state_is() { [ "$(screen_state)" = "$1" ]; }
+if wait_for 5 test -s "$work/mouse_break/pid"; then
+  pid=$(cat "$work/mouse_break/pid")
+  kill -TSTP "$pid"
+  if wait_for 5 state_is "0 1 0"; then pass "SIGTSTP puts the terminal back: normal screen, cursor, no mouse reporting"; else
+    fail "after SIGTSTP alternate_on cursor_flag mouse_any_flag = $(screen_state), not 0 1 0"
+  fi
+  kill -CONT "$pid"
+  if wait_for 5 state_is "1 0 1" && wait_for 5 pane_has mouse_break "Select a File"; then
+    pass "SIGCONT takes the terminal again and draws the list"
+  else
+    fail "after SIGCONT alternate_on cursor_flag mouse_any_flag = $(screen_state); the pane shows:"
+    show_pane mouse_break
+  fi
+fi
 tmux_ send-keys -t mouse_break C-c
 check_restored mouse_break 255 "Ctrl-C in the list with the mouse on"
 if modes_are mouse_break "0 0"; then pass "Ctrl-C with the mouse on leaves mouse reporting off"; else

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Drives the real program in tmux panes, as a user meets it: start-up and the
 # ways out, the main menu, the mouse, an ANSI display with a snapshot and the
-# capture viewer, the file picker; then prints a few measurements.
+# capture viewer, the file picker, names and files carrying terminal
+# controls; then prints a few measurements ("measure" lines, not checks).
 #   run_e2e.sh path/to/ansiscope
 set -u
 
