@@ -2,17 +2,19 @@
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps clean
+.PHONY: run test configure deps clean
 
-run: build
+# The program alone, so that the menu is up as soon as it is built.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target ansiscope
 	cd samples && ../$(BUILD)/ansiscope
 
-test: build
+test: configure
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
 	@sh scripts/install-deps.sh
