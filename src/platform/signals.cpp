@@ -31,6 +31,9 @@ int gWakePipe[2] = {-1, -1};
 volatile sig_atomic_t gTermination = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
+// Set once a byte is in the wake pipe, so that draining it costs no read
+// while no signal came.
+volatile sig_atomic_t gWakePending = 0;
 
 void WriteAll(int fd, const char* bytes) {
   if (!bytes) return;
@@ -91,6 +94,9 @@ void Wake() {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(gWakePipe[1], &byte, 1);
   }
+  // After the byte: a drain that runs between the two finds the flag clear
+  // and leaves the byte for the next one, which the byte itself wakes.
+  gWakePending = 1;
   errno = saved;
 }
 
@@ -217,7 +223,8 @@ bool InstallSignalHandlers(std::string& error) {
 int SignalWakeDescriptor() { return gWakePipe[0]; }
 
 void DrainSignalWake() {
-  if (gWakePipe[0] < 0) return;
+  if (gWakePipe[0] < 0 || gWakePending == 0) return;
+  gWakePending = 0;
   char buffer[64];
   while (read(gWakePipe[0], buffer, sizeof buffer) > 0) {
   }
