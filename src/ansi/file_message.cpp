@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -16,55 +16,6 @@ constexpr std::uint8_t kBoxAttribute = 0x4F;  // white on red
 constexpr std::uint8_t kTopLeft = 0xC9, kTopRight = 0xBB, kBottomLeft = 0xC8, kBottomRight = 0xBC;
 constexpr std::uint8_t kHorizontal = 0xCD, kVertical = 0xBA;
 constexpr int kFrameAndPadding = 4;  // frame and one blank on each side
-
-constexpr std::uint8_t kReplacementGlyph = 168;  // an inverted question mark
-
-// The length of the UTF-8 sequence at `text[at]` and its code point, or 0
-// when the bytes there are no valid sequence (overlong forms and surrogates
-// included).
-std::size_t DecodeOne(std::string_view text, std::size_t at, char32_t& unit) {
-  const auto lead = static_cast<std::uint8_t>(text[at]);
-  std::size_t length = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, unit = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, unit = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, unit = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<std::uint8_t>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    unit = (unit << 6) | (next & 0x3F);
-  }
-  if (unit < least || unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF)) return 0;
-  return length;
-}
-
-// Host text (a file name, a system message) as screen cells, as the file
-// lists show names: ASCII as itself, control characters included, other
-// characters as their CP437 glyph, and what has none as a replacement.
-std::string HostTextAsCells(std::string_view text) {
-  std::string cells;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto byte = static_cast<std::uint8_t>(text[at]);
-    if (byte < 0x80) {
-      cells.push_back(static_cast<char>(byte));
-      ++at;
-      continue;
-    }
-    char32_t unit = 0;
-    const std::size_t length = DecodeOne(text, at, unit);
-    const int code = length > 0 ? UnicodeToCp437(unit) : -1;
-    cells.push_back(static_cast<char>(code >= 0 ? code : kReplacementGlyph));
-    at += length > 0 ? length : 1;
-  }
-  return cells;
-}
 
 }  // namespace
 
@@ -123,5 +74,5 @@ void ShowFileError(std::string_view action, std::string_view path, int error) {
   text += name;
   text += ": ";
   text += std::strerror(error);
-  ShowFileMessage(HostTextAsCells(text));
+  ShowFileMessage(HostTextCells(text));
 }

@@ -1,26 +1,10 @@
 #include "files/display_name.h"
 
-#include "files/host_text.h"
-#include "platform/cp437.h"
-
 namespace {
 
 constexpr std::size_t kLongestKeptExtension = 4;
 
-std::uint8_t CellFor(char32_t c) {
-  if (c < 0x80) return static_cast<std::uint8_t>(c);
-  if (IsUndecodedByte(c)) return kReplacementGlyph;
-  const int glyph = UnicodeToCp437(c);
-  return glyph < 0 ? kReplacementGlyph : static_cast<std::uint8_t>(glyph);
-}
-
 }  // namespace
-
-std::string HostTextCells(std::string_view hostText) {
-  std::string cells;
-  for (char32_t c : DecodeUtf8(hostText)) cells.push_back(static_cast<char>(CellFor(c)));
-  return cells;
-}
 
 std::string PickerDisplayName(std::string_view hostName) {
   const std::string cells = HostTextCells(hostName);

@@ -1,21 +1,15 @@
-// How a host name looks on the CP437 screen. Each character of the name
-// becomes one cell: ASCII as itself (control characters, ESC among them,
-// as their CP437 glyphs, since the cell holds the byte and the renderer
-// draws it), other characters as their CP437 glyph where there is one, and
-// characters without one and bytes that are not UTF-8 as the replacement
-// glyph. Nothing of the name reaches the terminal as it stands.
+// How a host name looks on the CP437 screen: one cell a character, as
+// HostTextCells of platform/utf8.h makes them. Nothing of the name reaches
+// the terminal as it stands.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-inline constexpr std::uint8_t kReplacementGlyph = 168;  // an inverted question mark
-inline constexpr std::size_t kPickerNameColumns = 12;
+#include "platform/utf8.h"
 
-// The cells of a host name (or path), one a character.
-std::string HostTextCells(std::string_view hostText);
+inline constexpr std::size_t kPickerNameColumns = 12;
 
 // The name as the picker shows it, at most 12 cells. A longer name keeps
 // its extension of up to four characters and as much of its start as fits,

@@ -3,28 +3,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
-
-namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-}  // namespace
+#include "platform/utf8.h"
 
 bool IsUndecodedByte(char32_t unit) { return unit >= kUndecodedByte && unit <= kUndecodedByte + 0xFF; }
 
@@ -36,36 +15,16 @@ std::u32string DecodeUtf8(std::string_view bytes) {
 
 void DecodeUtf8(std::string_view bytes, std::u32string& units) {
   units.clear();
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<std::uint8_t>(bytes[i]);
-    int length = 0;
-    char32_t c = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) {
-      units.push_back(lead);
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, c = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, c = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, c = lead & 0x07, smallest = 0x10000;
-    }
-    bool valid = length > 0 && i + length <= bytes.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (valid && (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
-    if (valid) {
-      units.push_back(c);
-      i += length;
+  units.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    char32_t unit = 0;
+    const std::size_t length = DecodeUtf8At(bytes, at, unit);
+    if (length == 0) {
+      units.push_back(kUndecodedByte + static_cast<std::uint8_t>(bytes[at]));
+      ++at;
     } else {
-      units.push_back(kUndecodedByte + lead);
-      ++i;
+      units.push_back(unit);
+      at += length;
     }
   }
 }

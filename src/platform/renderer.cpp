@@ -4,21 +4,9 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
 
 // "\x1b[" n final, with n left out where the terminal takes it as 1.
 std::string Csi(int n, char final) {

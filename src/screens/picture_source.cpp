@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -44,31 +45,11 @@ std::vector<std::string> SplitLines(std::string_view text) {
 std::optional<std::u32string> DecodeUtf8(std::string_view s) {
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int extra = 0;
     char32_t u = 0;
-    if (b < 0x80) {
-      u = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      u = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      u = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      u = b & 0x07;
-      extra = 3;
-    } else {
-      return std::nullopt;
-    }
-    if (i + extra >= s.size()) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return std::nullopt;
-      u = (u << 6) | (c & 0x3F);
-    }
+    const std::size_t length = DecodeUtf8At(s, i, u);
+    if (length == 0) return std::nullopt;
     out.push_back(u);
-    i += 1 + extra;
+    i += length;
   }
   return out;
 }

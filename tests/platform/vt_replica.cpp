@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/utf8.h"
+
 std::string Utf8(char32_t u) {
   std::string out;
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  AppendUtf8(out, u);
   return out;
 }
 

@@ -1,0 +1,24 @@
+// UTF-8, the host's text, against code points and the screen's CP437 cells.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Appends the UTF-8 form of `u`.
+void AppendUtf8(std::string& out, char32_t u);
+
+// Decodes the character that starts at `text[at]` into `unit` and gives its
+// length in bytes; 0 when the bytes there are no valid UTF-8 (a stray or cut
+// sequence, an overlong form, a surrogate, a value past U+10FFFF).
+std::size_t DecodeUtf8At(std::string_view text, std::size_t at, char32_t& unit);
+
+// The cell shown for a byte or character that has no CP437 glyph.
+inline constexpr std::uint8_t kReplacementGlyph = 168;  // an inverted question mark
+
+// Host text (a file name, a path, a system message) as screen cells: ASCII
+// as itself, control characters included (the renderer shows them as
+// glyphs), other characters as their CP437 glyph, anything else as the
+// replacement glyph.
+std::string HostTextCells(std::string_view hostText);
