@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/pump.h"
 #include "state/program_settings.h"
+#include "file_test_support.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -48,30 +49,6 @@ void WatchTick() {
   gBiosTimer();
 }
 
-// As root, file permissions bind nobody; the failure cases run as an
-// ordinary user for as long as this lives.
-class Unprivileged {
- public:
-  Unprivileged() {
-    if (::geteuid() != 0) return;
-    dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-  }
-  ~Unprivileged() {
-    if (!dropped_) return;
-    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
-  }
-  Unprivileged(const Unprivileged&) = delete;
-  Unprivileged& operator=(const Unprivileged&) = delete;
-
- private:
-  bool dropped_ = false;
-};
-
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
@@ -80,19 +57,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 std::string MemoryBytes(std::size_t count) {
   const std::uint8_t* cells = Screen().cells.data();
   return std::string(reinterpret_cast<const char*>(cells), count);
-}
-
-std::vector<std::string> DirectoryNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::current_path())) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
 }
 
 // Bytes that differ from cell to cell, so that a shifted or swapped byte shows.

@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/pump.h"
 #include "state/program_settings.h"
+#include "file_test_support.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -60,30 +61,6 @@ void WatchTick() {
   gBiosTimer();
 }
 
-// As root, file permissions bind nobody; the failure cases run as an
-// ordinary user for as long as this lives.
-class Unprivileged {
- public:
-  Unprivileged() {
-    if (::geteuid() != 0) return;
-    dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-  }
-  ~Unprivileged() {
-    if (!dropped_) return;
-    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
-  }
-  Unprivileged(const Unprivileged&) = delete;
-  Unprivileged& operator=(const Unprivileged&) = delete;
-
- private:
-  bool dropped_ = false;
-};
-
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Row `row` of a capture file as text, 80 characters a row.
 std::string CaptureRow(const std::string& bytes, int row, int width = 80) {
   std::string text;
@@ -92,19 +69,6 @@ std::string CaptureRow(const std::string& bytes, int row, int width = 80) {
     text.push_back(at < bytes.size() ? bytes[at] : '?');
   }
   return text;
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
-
-std::vector<std::string> DirectoryNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::current_path())) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class ShowAnsiFileTest : public ScriptedConsoleTest {
