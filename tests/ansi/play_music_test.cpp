@@ -195,6 +195,9 @@ TEST(PlayMusicAudioTest, ATuneIsHeardWithItsPitchesLengthsAndSilences) {
   const Capture capture = CaptureOutput([] {
     DelayMs(50);
     PlayMusic("T120 L8 MN C E G");
+    // The capture goes on past the tune, so that its last silence is there
+    // whole however the driver's closing writes fall.
+    DelayMs(100);
   });
   InstallHost(nullptr);
   ASSERT_TRUE(capture.opened);
