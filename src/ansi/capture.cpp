@@ -15,6 +15,7 @@
 #include "ansi/file_message.h"
 #include "platform/console.h"
 #include "platform/screen_model.h"
+#include "platform/write_all.h"
 #include "state/program_settings.h"
 
 namespace {
@@ -46,21 +47,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-// errno of the first failing write, or 0.
-int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return ENOSPC;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
 
 // Reads up to `size` bytes; `got` tells how many came before the end of the
 // file. errno of a failing read, or 0.

@@ -1,5 +1,7 @@
 #include "platform/signals.h"
 
+#include "platform/write_all.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,16 +37,9 @@ volatile sig_atomic_t gContinued = 0;
 // while no signal came.
 volatile sig_atomic_t gWakePending = 0;
 
-void WriteAll(int fd, const char* bytes) {
-  if (!bytes) return;
-  std::size_t left = std::strlen(bytes);
-  while (left > 0) {
-    const ssize_t n = write(fd, bytes, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; nothing more to put back
-    bytes += n;
-    left -= static_cast<std::size_t>(n);
-  }
+// The terminal may be gone; then there is nothing more to put back.
+void WriteText(int fd, const char* bytes) {
+  if (bytes) WriteAll(fd, bytes, std::strlen(bytes));
 }
 
 void RestoreHandlers() {
@@ -58,7 +53,7 @@ void RestoreHandlers() {
 void Undo(const Step& step) {
   switch (step.kind) {
     case Step::kWrite:
-      WriteAll(step.fd, step.undo);
+      WriteText(step.fd, step.undo);
       break;
     case Step::kTermios:
       tcsetattr(step.fd, TCSANOW, &step.saved);
@@ -72,7 +67,7 @@ void Undo(const Step& step) {
 void Redo(const Step& step) {
   switch (step.kind) {
     case Step::kWrite:
-      WriteAll(step.fd, step.redo);
+      WriteText(step.fd, step.redo);
       break;
     case Step::kTermios:
       tcsetattr(step.fd, TCSANOW, &step.changed);

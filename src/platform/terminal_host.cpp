@@ -14,6 +14,7 @@
 
 #include "platform/audio.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -91,16 +92,7 @@ std::unique_ptr<TerminalHost> TerminalHost::OpenOn(int input, int output, std::s
   // two still takes it back.
   const auto take = [output](const char* undo, const char* redo) {
     PushWriteStep(output, undo, redo);
-    if (redo) {
-      std::size_t left = std::strlen(redo);
-      while (left > 0) {
-        const ssize_t n = write(output, redo, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        redo += n;
-        left -= static_cast<std::size_t>(n);
-      }
-    }
+    if (redo) WriteAll(output, redo, std::strlen(redo));
   };
   take(kLeaveAlternateScreen, kEnterAlternateScreen);
   take(kAutowrapOn, kAutowrapOff);
@@ -137,23 +129,7 @@ void TerminalHost::UpdateSize() {
 
 void TerminalHost::Write(const std::string& bytes) {
   if (!outputOpen_) return;
-  const char* at = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = write(output_, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{output_, POLLOUT, 0};
-      poll(&out, 1, 100);
-      continue;
-    }
-    if (n <= 0) {
-      outputOpen_ = false;  // the terminal has gone away
-      return;
-    }
-    at += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (WriteAll(output_, bytes.data(), bytes.size()) != 0) outputOpen_ = false;  // the terminal has gone away
 }
 
 // Resizes and continues after a stop: both mean the terminal must be
