@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "ansi/music_state.h"
@@ -10,6 +11,14 @@
 namespace {
 
 constexpr std::size_t kLongestText = 255;
+
+// Esc stops the rest of a tune: a tune can last for hours. The key stays in
+// the buffer, so that the display then leaves as Esc makes it leave; every
+// other key waits there until the tune has ended.
+constexpr std::uint8_t kStopKey = 27;
+
+// One wait of the tune; false when Esc cut it short.
+bool Wait(unsigned ms) { return DelayMsUnlessKey(ms, kStopKey); }
 
 // The semitones of C D E F G A B in their octave.
 int SemitoneOf(char note) {
@@ -101,7 +110,8 @@ void SetArticulation(MusicState& state, Reader& reader) {
   }
 }
 
-void PlayNote(MusicState& state, Reader& reader, char note) {
+// False when Esc stopped the note.
+bool PlayNote(MusicState& state, Reader& reader, char note) {
   int semitone = SemitoneOf(note);
   if (reader.index < reader.text.size()) {
     const char sign = reader.text[reader.index];
@@ -125,9 +135,9 @@ void PlayNote(MusicState& state, Reader& reader, char note) {
     addition /= 2;
   }
   SpeakerTone(NoteFrequency(state.octave, semitone));
-  DelayMs(TruncMs(time));
+  const bool sounded = Wait(TruncMs(time));
   SpeakerOff();
-  DelayMs(TruncMs(time / state.articulation * (1.0 - state.articulation)));
+  return sounded && Wait(TruncMs(time / state.articulation * (1.0 - state.articulation)));
 }
 
 }  // namespace
@@ -154,10 +164,11 @@ void PlayMusic(std::string_view text) {
   MusicState state = FreshMusicState();
   Reader reader{prepared};
   while (reader.index < prepared.size()) {
+    if (KeyCodeWaiting(kStopKey)) return;
     const char command = Upper(prepared[reader.index++]);
     switch (command) {
       case 'C': case 'D': case 'E': case 'F': case 'G': case 'A': case 'B':
-        PlayNote(state, reader, command);
+        if (!PlayNote(state, reader, command)) return;
         break;
       case 'O':
         SetOctave(state, reader);
@@ -169,7 +180,7 @@ void PlayMusic(std::string_view text) {
       }
       case 'P': {
         const int number = reader.TakeLengthNumber();
-        if (ValidLength(number)) DelayMs(LengthValue(state, number));
+        if (ValidLength(number) && !Wait(LengthValue(state, number))) return;
         break;
       }
       case 'T':

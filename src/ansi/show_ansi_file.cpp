@@ -63,7 +63,9 @@ void ShowAnsiFile(unsigned delay, int mode) {
   }
 
   for (;;) {
-    if (KeyWaiting()) {
+    // A turn that changed nothing on the screen (a saved cursor, an unknown
+    // sequence) is still work: the key test must not sleep after it.
+    if (KeyWaitingWithoutPause()) {
       Settings.LastKey = ReadKeyCode();
       if (Settings.LastKey == kEscKey) {
         file.Close();

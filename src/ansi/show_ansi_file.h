@@ -1,7 +1,10 @@
 #pragma once
 
-// Draws Settings.AnsiFile in the given text mode, pacing the characters by
-// `delay` milliseconds (the ANSI reader's music and ESC[= may change it).
+// Draws Settings.AnsiFile in the given text mode, waiting `delay`
+// milliseconds before every second printed character. An ESC[= in the file
+// switches the screen to another mode, but not the size of the snapshots,
+// which stays that of `mode`; a tune in the file holds the drawing until it
+// has been played, and Esc stops the tune and the drawing with it.
 // Esc stops the drawing, "p" pauses until the next key, "s" saves a capture
 // of the screen in `mode`. When the picture is done it waits for a key (or a
 // mouse button, with mouse support on) and returns to the 80x25 text mode.

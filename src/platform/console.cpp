@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 #include "platform/host.h"
 #include "platform/pump.h"
@@ -29,7 +30,7 @@ std::uint8_t gPendingScan = 0;
 std::uint64_t gLastPollActivity = ~std::uint64_t{0};
 
 // Ctrl-Break: "^C", a line end, and the end of the program.
-void CheckBreakPending() {
+void EndProgramOnBreak() {
   gBreakPending = false;
   WriteText("^C\r\n");
   PresentNow();
@@ -42,6 +43,43 @@ std::string gPreviousLine;  // for Ctrl-D and Ctrl-F in ReadLine
 // drawing between two waits is not added to the next.
 TimePoint gLastDelayEnd;
 constexpr std::chrono::milliseconds kLongestScheduleSlack{20};
+
+// Ctrl-C must end a wait of hours (a slow tune) as promptly as a short one.
+constexpr std::chrono::milliseconds kLongestBetweenBreakTests{50};
+
+// Waits until `end`, testing the break between steps of the pump. It is
+// tested here, in the console's wait, and not in the pump: a relay to a
+// child program pumps too and hands the child its own Ctrl-C. A wait with a
+// `stopKey` ends early, false, once that key code waits.
+bool WaitTestingBreak(TimePoint end, std::optional<std::uint8_t> stopKey) {
+  Host& host = CurrentHost();
+  Pump();
+  for (;;) {
+    CheckBreak();
+    if (stopKey && KeyCodeWaiting(*stopKey)) return false;
+    const TimePoint now = host.Now();
+    if (now >= end) return true;
+    PumpStep(std::min<TimePoint>(end, now + kLongestBetweenBreakTests));
+  }
+}
+
+// DelayMs on its pacing schedule, cut short by `stopKey` if one is given.
+bool PacedDelay(unsigned ms, std::optional<std::uint8_t> stopKey) {
+  CheckBreak();
+  ++gConsoleActivity;
+  Host& host = CurrentHost();
+  const TimePoint now = host.Now();
+  const auto period = std::chrono::milliseconds(ms);
+  const auto behind = now - gLastDelayEnd;
+  const TimePoint start =
+      (behind >= Clock::duration::zero() && behind <= std::min<Clock::duration>(period, kLongestScheduleSlack))
+          ? gLastDelayEnd
+          : now;
+  gLastDelayEnd = start + period;
+  if (WaitTestingBreak(gLastDelayEnd, stopKey)) return true;
+  gLastDelayEnd = host.Now();  // a wait cut short leaves no schedule to keep
+  return false;
+}
 
 void Changed() {
   ++gScreenGeneration;
@@ -138,9 +176,8 @@ void StartConsole() {
 void RaiseBreak() { gBreakPending = true; }
 
 void CheckBreak() {
-  if (gBreakPending) CheckBreakPending();
+  if (gBreakPending) EndProgramOnBreak();
 }
-
 
 void SetTextMode(int mode) {
   CheckBreak();
@@ -217,7 +254,7 @@ void SetBackground(int n) {
 }
 
 void console_internal::WriteCharSlow(std::uint8_t c) {
-  if (gBreakPending) CheckBreakPending();
+  if (gBreakPending) EndProgramOnBreak();
   PutChar(c);
   Changed();
 }
@@ -300,6 +337,24 @@ bool KeyWaiting() {
   return !gKeys.empty();
 }
 
+bool KeyWaitingWithoutPause() {
+  CheckBreak();
+  if (gScanPending || !gKeys.empty()) return true;
+  Pump();
+  gLastPollActivity = gConsoleActivity;
+  CheckBreak();
+  return !gKeys.empty();
+}
+
+bool KeyCodeWaiting(std::uint8_t code) {
+  if (gScanPending && gPendingScan == code) return true;
+  // The codes are judged alike whichever key gives them: the scan code of
+  // an extended key too, as it comes after its 0.
+  return std::any_of(gKeys.begin(), gKeys.end(), [code](const BufferedKey& key) {
+    return key.ascii == code || (key.ascii == 0 && key.scan == code);
+  });
+}
+
 void PollPause() {
   CheckBreak();
   if (gScanPending || !gKeys.empty()) {
@@ -307,6 +362,7 @@ void PollPause() {
   } else {
     PumpIdle();
   }
+  CheckBreak();
 }
 
 std::uint8_t ReadKeyCode() {
@@ -323,20 +379,11 @@ std::uint8_t ReadKeyCode() {
   return key.ascii;
 }
 
-void console_internal::DelayMsSlow(unsigned ms) {
-  CheckBreak();
-  ++gConsoleActivity;
-  Host& host = CurrentHost();
-  const TimePoint now = host.Now();
-  const auto period = std::chrono::milliseconds(ms);
-  const auto behind = now - gLastDelayEnd;
-  const TimePoint start =
-      (behind >= Clock::duration::zero() && behind <= std::min<Clock::duration>(period, kLongestScheduleSlack))
-          ? gLastDelayEnd
-          : now;
-  gLastDelayEnd = start + period;
-  PumpUntil(gLastDelayEnd);
-  CheckBreak();
+void console_internal::DelayMsSlow(unsigned ms) { PacedDelay(ms, std::nullopt); }
+
+bool DelayMsUnlessKey(unsigned ms, std::uint8_t code) {
+  if (ms == 0) return !KeyCodeWaiting(code);
+  return PacedDelay(ms, code);
 }
 
 void SpeakerTone(unsigned hz) {

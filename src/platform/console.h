@@ -36,6 +36,17 @@ std::string ReadLine();
 bool KeyWaiting();
 std::uint8_t ReadKeyCode();
 inline void DelayMs(unsigned ms);
+
+// The key test of a loop that does work of its own between two tests (the
+// display): it never lets the host sleep, since a turn of such a loop that
+// changed nothing on the console is still no idle poll.
+bool KeyWaitingWithoutPause();
+// Whether the key code `code` waits anywhere in the buffer, behind other
+// keys too; takes nothing and does not pump.
+bool KeyCodeWaiting(std::uint8_t code);
+// DelayMs that ends early once a key code `code` waits, leaving it in the
+// buffer: true when the whole time passed, false when the key cut it short.
+bool DelayMsUnlessKey(unsigned ms, std::uint8_t code);
 void SpeakerTone(unsigned hz);
 void SpeakerOff();
 void HideCursor();
@@ -53,8 +64,9 @@ std::uint8_t CurrentAttribute();
 // The screen model itself, for hosts, the saver and tests.
 ScreenModel& Screen();
 
-// Ctrl-Break: set by the pump; the next console operation writes "^C" and a
-// line end and ends the program with exit code 255.
+// Ctrl-Break: set by the pump; the next console operation, or a wait of the
+// console within 50 ms however long it is, writes "^C" and a line end and
+// ends the program with exit code 255.
 void RaiseBreak();
 void CheckBreak();
 

@@ -106,26 +106,17 @@ void Pump() {
   if (now - gLastPresent >= kFramePeriod) Present(host, now);
 }
 
-void PumpIdle(std::chrono::milliseconds longest) {
+void PumpStep(TimePoint deadline) {
   Host& host = CurrentHost();
-  host.WaitUntil(NextDue(host.Now() + longest));
+  host.WaitUntil(NextDue(deadline));
   const TimePoint now = host.Now();
   DeliverTicks(now);
   ReadInput(host, now);
   if (now - gLastPresent >= kFramePeriod) Present(host, now);
 }
 
-void PumpUntil(TimePoint deadline) {
-  Host& host = CurrentHost();
-  Pump();
-  while (host.Now() < deadline) {
-    host.WaitUntil(NextDue(deadline));
-    const TimePoint now = host.Now();
-    DeliverTicks(now);
-    ReadInput(host, now);
-    if (now - gLastPresent >= kFramePeriod) Present(host, now);
-  }
-}
+void PumpIdle(std::chrono::milliseconds longest) { PumpStep(CurrentHost().Now() + longest); }
+
 
 void PresentNow() {
   Host& host = CurrentHost();

@@ -36,8 +36,11 @@ void Pump();
 // Called by a polling loop when a poll found nothing new: sleeps until the
 // next tick, frame or input, at most `longest`, so that waiting costs no CPU.
 void PumpIdle(std::chrono::milliseconds longest = std::chrono::milliseconds(50));
-// Sleeps until `deadline`, pumping all the while.
-void PumpUntil(TimePoint deadline);
+// One step of a wait: sleeps until `deadline`, the next tick or frame, or
+// input, whichever comes first, then delivers what is due. A wait that must
+// look at something between its steps (a break, a key) is made of these;
+// none lasts longer than one tick.
+void PumpStep(TimePoint deadline);
 // Presents the screen now, whatever the frame timer says.
 void PresentNow();
 

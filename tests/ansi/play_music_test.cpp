@@ -163,6 +163,62 @@ TEST_F(PlayMusicTest, EveryTextStartsAtT120O4L4MN) {
   EXPECT_EQ(fresh.articulation, 0.875);
 }
 
+// Esc stops the rest of a tune at once and stays in the buffer for the
+// display; other keys wait until the tune has ended.
+TEST_F(PlayMusicTest, EscStopsTheRestOfATuneAndOtherKeysWait) {
+  struct KeyCase {
+    const char* what;
+    const char* text;
+    int keyAt;  // ms after the tune starts; -1: the key waits before it
+    std::uint8_t key;
+    const char* heard;
+    int returnsAt;
+  };
+  const KeyCase cases[] = {
+      {"Esc during the second note", "T120 L4 C D E", 600, 27, "256:437 -:62 287:101", 600},
+      {"Esc during a silence", "T120 L4 C D E", 450, 27, "256:437 -:13", 450},
+      {"Esc during a pause", "P4 C", 200, 27, "-:200", 200},
+      {"Esc typed before the tune", "T120 L4 C D E", -1, 27, "", 0},
+      {"another key waits for the end", "T120 L4 C D E", 600, 'x', "256:437 -:62 287:437 -:62 323:437 -:62", 1497},
+      {"an extended key waits too", "T120 L4 C D", 100, 0, "256:437 -:62 287:437 -:62", 998},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.Advance(Milliseconds(1000));
+    const Milliseconds start = host.Elapsed();
+    if (c.keyAt < 0) {
+      host.Key(c.key, c.key == 0 ? 75 : 0);
+      ASSERT_TRUE(KeyWaiting());
+    } else {
+      host.KeyAt(start + Milliseconds(c.keyAt), c.key, c.key == 0 ? 75 : 0);
+    }
+    EXPECT_EQ(Heard(c.text), c.heard);
+    EXPECT_EQ(host.Elapsed() - start, Milliseconds(c.returnsAt));
+    ASSERT_TRUE(KeyWaiting()) << "the key is left for the display";
+    EXPECT_EQ(ReadKeyCode(), c.key);
+    if (c.key == 0) {
+      EXPECT_EQ(ReadKeyCode(), 75);
+    }
+    EXPECT_FALSE(KeyWaiting());
+  }
+}
+
+// A tune can last for hours (T001 L1 and long runs of dots); Ctrl-C still
+// ends the program within a tenth of a second of being pressed.
+TEST_F(PlayMusicTest, BreakDuringALongNoteEndsTheProgramAtOnce) {
+  std::string tune = "MF T001 L1 ML";
+  while (tune.size() < 250) tune += " C........";
+  host.BreakAt(Milliseconds(5000));
+  try {
+    PlayMusic(tune);
+    FAIL() << "the tune played to its end";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  EXPECT_GE(host.Elapsed(), Milliseconds(5000));
+  EXPECT_LE(host.Elapsed(), Milliseconds(5100));
+}
+
 TEST(MusicArithmeticTest, FrequenciesAndLengthValues) {
   const struct {
     int octave, semitone;

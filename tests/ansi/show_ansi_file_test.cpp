@@ -372,6 +372,127 @@ TEST(ShowAnsiFilePacing, ThousandCharactersAtFiveMillisecondsTakeTwoAndAHalfSeco
   fs::remove(file);
 }
 
+// The speaker's record as "hz@ms" from `start`, 0 for the speaker off.
+std::string TonesSince(const ScriptedHost& host, milliseconds start) {
+  std::string heard;
+  for (const ToneRecord& tone : host.tones) {
+    if (tone.at < start) continue;
+    if (!heard.empty()) heard += ' ';
+    heard += std::to_string(tone.hz) + "@" + std::to_string((tone.at - start).count());
+  }
+  return heard;
+}
+
+// Two tunes with text between them, drawn at a delay of 0: the first
+// sounds C, D and E (0 to 1497 ms), the second a G (1497 to 1996 ms).
+TEST_F(ShowAnsiFileTest, EscDuringATuneStopsItAndLeavesOtherKeysWaitForItsEnd) {
+  const std::string art = "AB\x1b[MF T120 L4 CDE\x0e" "CD\x1b[MF G\x0e" "EF";
+  const std::string whole = "256@0 0@437 287@499 0@936 323@998 0@1435 384@1497 0@1934";
+  struct Case {
+    const char* what;
+    std::vector<ScriptKey> keys;
+    std::string heard;
+    int returnsAt;
+    std::uint8_t lastKey;
+    const char* capture;  // the first 8 cells of row 1 of file0.cap, if one is written
+  };
+  const Case cases[] = {
+      {"Esc stops the tune and the display", {{600, kEsc}}, "256@0 0@437 287@499 0@600", 600, kEsc, nullptr},
+      {"Esc in a silence", {{450, kEsc}}, "256@0 0@437", 450, kEsc, nullptr},
+      {"Esc in the second tune", {{1600, kEsc}}, "256@0 0@437 287@499 0@936 323@998 0@1435 384@1497 0@1600", 1600,
+       kEsc, nullptr},
+      {"another key waits and is ignored after it", {{100, 'x'}, {3000, 'q'}}, whole, 3000, 'q', nullptr},
+      {"s waits and snapshots after the tune", {{100, 's'}, {3000, 'q'}}, whole, 3000, 'q', "AB      "},
+      {"p waits and pauses after the tune", {{100, 'p'}, {2500, 'x'}, {4000, 'q'}},
+       "256@0 0@437 287@499 0@936 323@998 0@1435 384@2500 0@2937", 4000, 'q', nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) fs::remove(entry.path());
+    Settings.CaptureNumber = 0;
+    host.Advance(milliseconds(5000));
+    const milliseconds start = Now();
+    for (const ScriptKey& key : c.keys) host.KeyAt(start + milliseconds(key.at), key.ascii, key.scan);
+
+    Display(art, 0, 3);
+
+    EXPECT_EQ(Now() - start, milliseconds(c.returnsAt));
+    EXPECT_EQ(TonesSince(host, start), c.heard);
+    EXPECT_EQ(Settings.LastKey, c.lastKey);
+    if (c.capture != nullptr) {
+      EXPECT_EQ(CaptureRow(ReadWholeFile("file0.cap"), 1, 8), c.capture);
+    } else {
+      EXPECT_FALSE(fs::exists("file0.cap"));
+    }
+    EXPECT_EQ(CurrentMode(), 3);
+    EXPECT_FALSE(KeyWaiting());
+  }
+}
+
+// Steps that leave the console as it was (a saved cursor, an unknown or
+// empty sequence, an empty tune) take no time: the display sleeps only in
+// its own pacing delay, and at a delay of 0 never before the picture is done.
+class SleepWatchingHost : public ScriptedHost {
+ public:
+  int sleepsWhileDrawing = 0;
+  std::optional<milliseconds> drawnBy;
+
+  void WaitUntil(TimePoint deadline) override {
+    if (deadline > Now()) {
+      const bool drawn = Screen().CharAt(1, 1) == 'E' && Screen().CharAt(2, 1) == 'N' && Screen().CharAt(3, 1) == 'D';
+      if (!drawn) {
+        ++sleepsWhileDrawing;
+      } else if (!drawnBy) {
+        drawnBy = Elapsed();
+      }
+    }
+    ScriptedHost::WaitUntil(deadline);
+  }
+};
+
+TEST(ShowAnsiFileSteps, StepsThatChangeNothingTakeNoTime) {
+  auto repeated = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string mixed = "\x1b[s\x1b[=9h\x1b[MF\x0e\x1b[z\x1b[5x\x1b[123q";
+  const struct {
+    const char* what;
+    std::string art;
+  } cases[] = {
+      {"1000 saved cursors", repeated("\x1b[s", 1000)},
+      {"6000 mixed sequences that change nothing", repeated(mixed, 1000)},
+      {"1000 cursor moves", repeated("\x1b[1;1H", 1000)},
+  };
+  const fs::path file = fs::path(testing::TempDir()) / "ansiscope_no_change.ans";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << c.art << "END";
+    }
+    SleepWatchingHost watching;
+    InstallHost(&watching);
+    StartConsole();
+    ResetProgramSettings();
+    Settings.AnsiFile = file.string();
+    watching.KeyAt(milliseconds(1000), 'x');
+    try {
+      ShowAnsiFile(0, 3);
+    } catch (const ScriptExhausted&) {
+      ADD_FAILURE() << "the key came while the picture was still being drawn";
+    }
+    InstallHost(nullptr);
+
+    EXPECT_EQ(watching.sleepsWhileDrawing, 0);
+    ASSERT_TRUE(watching.drawnBy.has_value()) << "the picture was never held";
+    EXPECT_LE(*watching.drawnBy, milliseconds(1));
+    EXPECT_EQ(watching.Elapsed(), milliseconds(1000));
+  }
+  fs::remove(file);
+}
+
 // A file that cannot be used shows a message in a box and returns: the
 // program goes on and the screen is left in the 80 x 25 mode.
 TEST_F(ShowAnsiFileTest, FileThatCannotBeReadGivesAMessageAndReturns) {

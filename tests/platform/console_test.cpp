@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/console.h"
 #include "platform/pump.h"
 #include "support/scripted_console.h"
@@ -219,6 +221,99 @@ TEST_F(ConsoleTest, BreakWritesCaretCAndEndsWith255) {
   }
   EXPECT_EQ(ScreenText(5, 1, 2), "^C");
   EXPECT_EQ(CursorRow(), 6);
+}
+
+// Ctrl-C ends the program from inside any wait of the console, however
+// long it would last, within a tenth of a second.
+TEST_F(ConsoleTest, BreakEndsEveryWaitWithinATenthOfASecond) {
+  struct Case {
+    const char* what;
+    void (*wait)();
+  };
+  const Case cases[] = {
+      {"a ten-hour DelayMs", [] { DelayMs(10u * 60 * 60 * 1000); }},
+      {"paced DelayMs of five seconds", [] {
+         for (;;) DelayMs(5000);
+       }},
+      {"ReadKeyCode", [] { ReadKeyCode(); }},
+      {"ReadLine", [] { ReadLine(); }},
+      {"a KeyWaiting loop", [] {
+         while (!KeyWaiting()) {
+         }
+       }},
+      {"a PollPause loop", [] {
+         for (;;) PollPause();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedHost fresh;  // each case on its own machine
+    InstallHost(&fresh);
+    StartConsole();
+    const Milliseconds breakAt(1234);
+    fresh.BreakAt(breakAt);
+    try {
+      c.wait();
+      ADD_FAILURE() << "the wait ended without the break";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.code, 255);
+    } catch (const ScriptExhausted&) {
+      ADD_FAILURE() << "the wait went on long after the break";
+    }
+    EXPECT_GE(fresh.Elapsed(), breakAt);
+    EXPECT_LE(fresh.Elapsed(), breakAt + Milliseconds(100));
+    InstallHost(&host);
+  }
+}
+
+// A wait that a key cuts short: only that key code, wherever it stands in
+// the buffer, and it stays there.
+TEST_F(ConsoleTest, DelayMsUnlessKeyEndsWhenItsKeyCodeWaits) {
+  struct Key {
+    int at;  // ms after the wait begins; -1: in the buffer before it
+    std::uint8_t ascii, scan;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    bool whole;
+    int endsAt;
+    std::vector<std::uint8_t> codesLeft;
+  };
+  const Case cases[] = {
+      {"no key: the whole wait", {}, true, 1000, {}},
+      {"Esc cuts it short", {{300, 27, 1}}, false, 300, {27}},
+      {"another key does not", {{300, 'x', 45}}, true, 1000, {'x'}},
+      {"Esc behind another key", {{200, 'x', 45}, {400, 27, 1}}, false, 400, {'x', 27}},
+      {"Esc already waiting", {{-1, 27, 1}}, false, 0, {27}},
+      {"an extended key's scan code of 27", {{500, 0, 27}}, false, 500, {0, 27}},
+      {"an extended key with another scan code", {{500, 0, 72}}, true, 1000, {0, 72}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.Advance(Milliseconds(100));
+    for (const Key& key : c.keys) {
+      if (key.at < 0) host.Key(key.ascii, key.scan);
+    }
+    if (!c.keys.empty() && c.keys.front().at < 0) {
+      ASSERT_TRUE(KeyWaiting());
+    }
+    const Milliseconds start = host.Elapsed();
+    for (const Key& key : c.keys) {
+      if (key.at >= 0) host.KeyAt(start + Milliseconds(key.at), key.ascii, key.scan);
+    }
+    EXPECT_EQ(DelayMsUnlessKey(1000, 27), c.whole);
+    EXPECT_EQ(host.Elapsed() - start, Milliseconds(c.endsAt));
+    std::vector<std::uint8_t> left;
+    while (KeyWaiting()) left.push_back(ReadKeyCode());
+    EXPECT_EQ(left, c.codesLeft);
+  }
+  // No time: only whether the key waits.
+  EXPECT_TRUE(DelayMsUnlessKey(0, 27));
+  host.Key('q');
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_FALSE(DelayMsUnlessKey(0, 'q'));
+  EXPECT_EQ(ReadKeyCode(), 'q');
 }
 
 TEST_F(ConsoleTest, CursorShape) {
