@@ -37,6 +37,7 @@ part mouse.sh
 part display.sh
 part picker.sh
 part hostile.sh
+part tunes.sh
 
 measure_idle_finish
 measure_big_file
