@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -283,33 +284,21 @@ std::size_t InputDecoder::DecodeOne(std::string_view bytes, bool final, std::vec
     PushAscii(lead, events);
     return 1;
   }
-  // UTF-8: the code point, then its CP437 code; what has none is dropped.
-  std::size_t length;
-  char32_t u;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    u = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    u = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    u = lead & 0x07;
-  } else {
-    return 1;
+  // UTF-8: the character, then its CP437 code; what has none is dropped.
+  char32_t unit = 0;
+  if (const std::size_t length = DecodeUtf8At(bytes, 0, unit); length > 0) {
+    const int code = UnicodeToCp437(unit);
+    if (code >= 0x80) events.push_back(KeyEvent(static_cast<std::uint8_t>(code), 0));
+    return length;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return final ? bytes.size() : 0;
-    const auto next = static_cast<std::uint8_t>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return i;  // cut short: drop what came, keep the new byte
-    u = (u << 6) | (next & 0x3F);
-  }
-  const bool overlong = (length == 3 && u < 0x800) || (length == 4 && u < 0x10000);
-  const bool surrogate = u >= 0xD800 && u <= 0xDFFF;
-  if (overlong || surrogate || u > 0x10FFFF) return length;
-  const int code = UnicodeToCp437(u);
-  if (code >= 0x80) events.push_back(KeyEvent(static_cast<std::uint8_t>(code), 0));
-  return length;
+  // No character here: the rest of it may be still to come, or it is broken;
+  // a broken one goes with the continuation bytes that belong to it, and the
+  // byte that cut it short is read anew.
+  const std::size_t length = Utf8SequenceLength(lead);
+  std::size_t end = 1;
+  while (end < length && end < bytes.size() && (static_cast<std::uint8_t>(bytes[end]) & 0xC0) == 0x80) ++end;
+  if (end == bytes.size() && end < length && !final) return 0;
+  return end;
 }
 
 std::size_t InputDecoder::DecodeEscape(std::string_view bytes, bool final, std::vector<InputEvent>& events) {
