@@ -246,6 +246,7 @@ NamedKey TildeKey(int number, unsigned& modifiers) {
 
 void InputDecoder::Feed(std::string_view bytes, TimePoint now, std::vector<InputEvent>& events) {
   Expire(now, events);
+  moveAt_ = kNoMove;
   if (bytes.empty()) return;
   pending_.append(bytes);
   lastByte_ = now;
@@ -254,6 +255,7 @@ void InputDecoder::Feed(std::string_view bytes, TimePoint now, std::vector<Input
 
 void InputDecoder::Expire(TimePoint now, std::vector<InputEvent>& events) {
   if (pending_.empty() || now - lastByte_ < kEscapeTimeout) return;
+  moveAt_ = kNoMove;
   Decode(true, events);
 }
 
@@ -451,15 +453,25 @@ std::size_t InputDecoder::DecodeSs3(std::string_view bytes, bool final, bool alt
 
 // A mouse report: `button` 0 left, 1 middle, 2 right, -1 none named. The
 // decoder keeps which buttons are down, since a report names one button.
+// A report that leaves the buttons as they were only moves the pointer, and
+// a run of those comes out as its last one: a moving mouse sends dozens a
+// second, and only where it ended up matters.
 void InputDecoder::MouseReport(int button, int column, int row, bool press, bool motion,
                                std::vector<InputEvent>& events) {
   if (column < 1 || row < 1) return;
+  const bool before[3] = {left_, middle_, right_};
   if (button < 0) {
     // A release without a button (X10), or a move with none down: nothing is held.
     if (!press || motion) left_ = middle_ = right_ = false;
   } else {
     bool& held = button == 0 ? left_ : button == 1 ? middle_ : right_;
     held = press;  // a move with a button down also tells that it is down
+  }
+  const bool moveOnly = before[0] == left_ && before[1] == middle_ && before[2] == right_;
+  if (moveOnly && moveAt_ != kNoMove && moveAt_ + 1 == events.size()) {
+    events.back().column = column;
+    events.back().row = row;
+    return;
   }
   InputEvent event;
   event.kind = InputKind::Mouse;
@@ -469,4 +481,5 @@ void InputDecoder::MouseReport(int button, int column, int row, bool press, bool
   event.middle = middle_;
   event.right = right_;
   events.push_back(event);
+  moveAt_ = moveOnly ? events.size() - 1 : kNoMove;
 }
