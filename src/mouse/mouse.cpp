@@ -30,9 +30,10 @@ struct PollReading {
 };
 PollReading gLastReading;
 
+// What the poll would read now, leaving a press not read yet to the poll.
 PollReading DriverReading() {
-  std::uint16_t ax = kRead, bx = 0, cx = 0, dx = 0;
-  MouseDriverCall(ax, bx, cx, dx);
+  std::uint16_t bx = 0, cx = 0, dx = 0;
+  MouseDriverPeek(bx, cx, dx);
   return {bx, cx, dx};
 }
 
@@ -70,9 +71,12 @@ bool MouseReset() {
 void MouseShow() { CallFunction(kShow); }
 void MouseHide() { CallFunction(kHide); }
 
+// The timer hook reads the position on every tick: it must not take a
+// click that no poll has read yet, so it reads the position as function 3
+// would give it, without reading the buttons.
 void MouseReadPixels(unsigned& x, unsigned& y) {
-  std::uint16_t ax = kRead, bx = 0, cx = 0, dx = 0;
-  MouseCall(ax, bx, cx, dx);
+  std::uint16_t bx = 0, cx = 0, dx = 0;
+  MouseDriverPeek(bx, cx, dx);
   x = cx;
   y = dx;
 }

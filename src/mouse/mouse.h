@@ -30,13 +30,15 @@ void MouseCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uin
 bool MouseReset();
 void MouseShow();
 void MouseHide();
-// The pointer position in pixels; buttons are not read. Leaves the register
-// block of MousePoll alone, so the timer hook may call it at any time.
+// The pointer position in pixels; buttons are not read, so a click waits
+// for the poll. Leaves the register block of MousePoll alone, so the timer
+// hook may call it at any time.
 void MouseReadPixels(unsigned& x, unsigned& y);
 // Moves the pointer to pixel x, y.
 void MouseSetPosition(unsigned x, unsigned y);
 // The pointer in 1-based cells and the three buttons as 1 (down) or 0.
-// Note the order: left, middle, right.
+// Note the order: left, middle, right. A button pressed and let go since the
+// last poll reads as down, on the cell where it was pressed, for this poll.
 void MousePoll(unsigned& column, unsigned& row, std::uint8_t& left, std::uint8_t& middle,
                std::uint8_t& right);
 // True when the driver is recognised as the one make that carries its

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ NamedKey TildeKey(int number, unsigned& modifiers) {
 
 void InputDecoder::Feed(std::string_view bytes, TimePoint now, std::vector<InputEvent>& events) {
   Expire(now, events);
+  moveAt_ = kNoMove;
   if (bytes.empty()) return;
   pending_.append(bytes);
   lastByte_ = now;
@@ -253,6 +255,7 @@ void InputDecoder::Feed(std::string_view bytes, TimePoint now, std::vector<Input
 
 void InputDecoder::Expire(TimePoint now, std::vector<InputEvent>& events) {
   if (pending_.empty() || now - lastByte_ < kEscapeTimeout) return;
+  moveAt_ = kNoMove;
   Decode(true, events);
 }
 
@@ -283,33 +286,21 @@ std::size_t InputDecoder::DecodeOne(std::string_view bytes, bool final, std::vec
     PushAscii(lead, events);
     return 1;
   }
-  // UTF-8: the code point, then its CP437 code; what has none is dropped.
-  std::size_t length;
-  char32_t u;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    u = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    u = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    u = lead & 0x07;
-  } else {
-    return 1;
+  // UTF-8: the character, then its CP437 code; what has none is dropped.
+  char32_t unit = 0;
+  if (const std::size_t length = DecodeUtf8At(bytes, 0, unit); length > 0) {
+    const int code = UnicodeToCp437(unit);
+    if (code >= 0x80) events.push_back(KeyEvent(static_cast<std::uint8_t>(code), 0));
+    return length;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return final ? bytes.size() : 0;
-    const auto next = static_cast<std::uint8_t>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return i;  // cut short: drop what came, keep the new byte
-    u = (u << 6) | (next & 0x3F);
-  }
-  const bool overlong = (length == 3 && u < 0x800) || (length == 4 && u < 0x10000);
-  const bool surrogate = u >= 0xD800 && u <= 0xDFFF;
-  if (overlong || surrogate || u > 0x10FFFF) return length;
-  const int code = UnicodeToCp437(u);
-  if (code >= 0x80) events.push_back(KeyEvent(static_cast<std::uint8_t>(code), 0));
-  return length;
+  // No character here: the rest of it may be still to come, or it is broken;
+  // a broken one goes with the continuation bytes that belong to it, and the
+  // byte that cut it short is read anew.
+  const std::size_t length = Utf8SequenceLength(lead);
+  std::size_t end = 1;
+  while (end < length && end < bytes.size() && (static_cast<std::uint8_t>(bytes[end]) & 0xC0) == 0x80) ++end;
+  if (end == bytes.size() && end < length && !final) return 0;
+  return end;
 }
 
 std::size_t InputDecoder::DecodeEscape(std::string_view bytes, bool final, std::vector<InputEvent>& events) {
@@ -462,15 +453,25 @@ std::size_t InputDecoder::DecodeSs3(std::string_view bytes, bool final, bool alt
 
 // A mouse report: `button` 0 left, 1 middle, 2 right, -1 none named. The
 // decoder keeps which buttons are down, since a report names one button.
+// A report that leaves the buttons as they were only moves the pointer, and
+// a run of those comes out as its last one: a moving mouse sends dozens a
+// second, and only where it ended up matters.
 void InputDecoder::MouseReport(int button, int column, int row, bool press, bool motion,
                                std::vector<InputEvent>& events) {
   if (column < 1 || row < 1) return;
+  const bool before[3] = {left_, middle_, right_};
   if (button < 0) {
     // A release without a button (X10), or a move with none down: nothing is held.
     if (!press || motion) left_ = middle_ = right_ = false;
   } else {
     bool& held = button == 0 ? left_ : button == 1 ? middle_ : right_;
     held = press;  // a move with a button down also tells that it is down
+  }
+  const bool moveOnly = before[0] == left_ && before[1] == middle_ && before[2] == right_;
+  if (moveOnly && moveAt_ != kNoMove && moveAt_ + 1 == events.size()) {
+    events.back().column = column;
+    events.back().row = row;
+    return;
   }
   InputEvent event;
   event.kind = InputKind::Mouse;
@@ -480,4 +481,5 @@ void InputDecoder::MouseReport(int button, int column, int row, bool press, bool
   event.middle = middle_;
   event.right = right_;
   events.push_back(event);
+  moveAt_ = moveOnly ? events.size() - 1 : kNoMove;
 }

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends into the PC's key events: characters
 // with their scan codes, extended keys as 0 and a scan code, Ctrl-C as
-// Break, and SGR mouse reports as pointer events. No I/O: bytes and the
+// Break, and SGR mouse reports as pointer events (a run of reports that
+// only move the pointer as its last one). No I/O: bytes and the
 // time they came in go in, events come out.
 #pragma once
 
@@ -40,4 +41,10 @@ class InputDecoder {
   TimePoint lastByte_{};
   bool skipping_ = false;  // inside a sequence too long to be a key's
   bool left_ = false, middle_ = false, right_ = false;
+  // Where in the events of the current call the last report that only moved
+  // the pointer went; a move that follows it at once takes its place. The
+  // caller owns the events and may clear them between calls, so a call
+  // never reaches back into an earlier one's.
+  static constexpr std::size_t kNoMove = ~std::size_t{0};
+  std::size_t moveAt_ = kNoMove;
 };

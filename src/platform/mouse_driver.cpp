@@ -19,6 +19,16 @@ constexpr std::uint16_t kButtonCount = 3;  // terminals report three buttons
 std::uint16_t ButtonBits() {
   return static_cast<std::uint16_t>((gDriver.left ? 1 : 0) | (gDriver.right ? 2 : 0) | (gDriver.middle ? 4 : 0));
 }
+
+// Function 3's answer. A press let go before this read is read as down; the
+// click is where it was pressed, whatever the pointer did since.
+void Read(std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
+  const std::uint16_t held = ButtonBits();
+  bx = held | gDriver.unreadPresses;
+  const bool letGo = (gDriver.unreadPresses & ~held) != 0;
+  cx = static_cast<std::uint16_t>(letGo ? gDriver.pressX : gDriver.pixelX);
+  dx = static_cast<std::uint16_t>(letGo ? gDriver.pressY : gDriver.pixelY);
+}
 }  // namespace
 
 std::string MouseDriverState::DefaultEntryCode() {
@@ -41,9 +51,15 @@ void MouseDriverReport(int column, int row, bool left, bool right, bool middle) 
   // A report inside the cell the pointer is already in keeps the exact pixel.
   if (x / CellWidth() != gDriver.pixelX / CellWidth()) gDriver.pixelX = x;
   if (y / CellHeight() != gDriver.pixelY / CellHeight()) gDriver.pixelY = y;
+  const std::uint16_t before = ButtonBits();
   gDriver.left = left;
   gDriver.right = right;
   gDriver.middle = middle;
+  if (const std::uint16_t pressed = ButtonBits() & ~before; pressed != 0) {
+    gDriver.unreadPresses |= pressed;
+    gDriver.pressX = gDriver.pixelX;
+    gDriver.pressY = gDriver.pixelY;
+  }
 }
 
 int MouseDriverColumn() { return std::clamp(gDriver.pixelX / CellWidth() + 1, 1, ScreenColumns()); }
@@ -58,6 +74,7 @@ void MouseDriverCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, st
       // The pointer stays where the terminal last saw it: the user's
       // pointer is a real one that a reset cannot move.
       gDriver.showCounter = -1;
+      gDriver.unreadPresses = 0;
       ax = kInstalled;
       bx = kButtonCount;
       break;
@@ -68,9 +85,8 @@ void MouseDriverCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, st
       --gDriver.showCounter;
       break;
     case 3:
-      bx = ButtonBits();
-      cx = static_cast<std::uint16_t>(gDriver.pixelX);
-      dx = static_cast<std::uint16_t>(gDriver.pixelY);
+      Read(bx, cx, dx);
+      gDriver.unreadPresses = 0;
       break;
     case 4:
       gDriver.pixelX = std::min<int>(cx, kMousePixelWidth - 1);
@@ -79,4 +95,14 @@ void MouseDriverCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, st
     default:
       break;
   }
+}
+
+void MouseDriverPeek(std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
+  if (MouseDriverPresent()) Read(bx, cx, dx);
+}
+
+bool TerminalReportsMouse(std::string_view term) {
+  if (term.empty() || term == "dumb" || term.starts_with("linux")) return false;
+  const bool decModel = term.size() > 2 && term.starts_with("vt") && term[2] >= '0' && term[2] <= '9';
+  return !decModel;
 }

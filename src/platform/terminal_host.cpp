@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/audio.h"
+#include "platform/mouse_driver.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
 
@@ -29,8 +30,11 @@ constexpr const char* kAutowrapOn = "\x1b[?7h";
 // On the way out the colours go back to the terminal's own and the cursor
 // shows in its own shape, whatever the program did to them.
 constexpr const char* kNormalPenAndCursor = "\x1b[0m\x1b[?25h\x1b[0 q";
-constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Every move of the mouse is reported (any-event tracking), so that the
+// pointer follows it also with no button down; a terminal without that mode
+// keeps the one before it, reports while a button is held.
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
 // A BEL now and then is a signal; a file full of them would be a noise.
 constexpr Milliseconds kBellInterval{200};
@@ -225,14 +229,8 @@ void TerminalHost::SetMouseReporting(bool on) {
 }
 
 // What stands in for "a mouse driver answers": a terminal that reports the
-// mouse. Every terminal emulator in use speaks xterm's mouse protocol; the
-// ones that do not are the plain ones: no TERM, "dumb", the Linux console
-// (its mouse goes through gpm, not the terminal) and the DEC hardware
-// terminals ("vt100", "vt220", ...).
+// mouse (TerminalReportsMouse says which those are).
 bool TerminalHost::CanReportMouse() {
   const char* term = std::getenv("TERM");
-  if (!term || !*term) return false;
-  const std::string_view name(term);
-  if (name == "dumb" || name.starts_with("linux") || name.starts_with("vt")) return false;
-  return true;
+  return TerminalReportsMouse(term ? term : "");
 }

@@ -20,29 +20,32 @@ void AppendUtf8(std::string& out, char32_t u) {
   }
 }
 
+std::size_t Utf8SequenceLength(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
 std::size_t DecodeUtf8At(std::string_view text, std::size_t at, char32_t& unit) {
   const auto lead = static_cast<std::uint8_t>(text[at]);
-  std::size_t length = 0;
-  char32_t least = 0;
-  if (lead < 0x80) {
+  const std::size_t length = Utf8SequenceLength(lead);
+  if (length <= 1) {
     unit = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, unit = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, unit = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, unit = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
+    return length;
   }
+  // The lead byte keeps 7 - length bits of the value; the least value that
+  // needs this length tells an overlong form.
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  unit = lead & (0x7Fu >> length);
   if (at + length > text.size()) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     const auto next = static_cast<std::uint8_t>(text[at + i]);
     if ((next & 0xC0) != 0x80) return 0;
     unit = (unit << 6) | (next & 0x3F);
   }
-  if (unit < least || unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF)) return 0;
+  if (unit < kLeast[length] || unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF)) return 0;
   return length;
 }
 

@@ -9,6 +9,11 @@
 // Appends the UTF-8 form of `u`.
 void AppendUtf8(std::string& out, char32_t u);
 
+// The length in bytes of a sequence that begins with `lead`: 1 for ASCII, 2
+// to 4 for a lead byte, 0 for a byte that begins none (a continuation byte,
+// 0xF8 and above). A sequence of that length may still turn out invalid.
+std::size_t Utf8SequenceLength(std::uint8_t lead);
+
 // Decodes the character that starts at `text[at]` into `unit` and gives its
 // length in bytes; 0 when the bytes there are no valid UTF-8 (a stray or cut
 // sequence, an overlong form, a surrogate, a value past U+10FFFF).

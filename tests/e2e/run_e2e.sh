@@ -34,6 +34,7 @@ measure_idle_start
 part terminal.sh
 part menu.sh
 part mouse.sh
+part clicks.sh
 part display.sh
 part picker.sh
 part hostile.sh

@@ -23,6 +23,14 @@ const std::string kUninstalled = "Mouse Un-Installed.";
 std::vector<int> gShowCounters;
 void RecordShowCounter() { gShowCounters.push_back(MouseDriver().showCounter); }
 
+// Each new cell that the pointer shows on, as the timer sees it while shown.
+std::vector<std::pair<int, int>>* gPointerSeen = nullptr;
+void RecordPointer() {
+  if (!gPointerSeen || MouseDriver().showCounter != 0) return;
+  const std::pair<int, int> cell{MouseDriverColumn(), MouseDriverRow()};
+  if (gPointerSeen->empty() || gPointerSeen->back() != cell) gPointerSeen->push_back(cell);
+}
+
 class MouseOnOffTest : public ScriptedConsoleTest {
  protected:
   void SetUp() override {
@@ -154,6 +162,58 @@ TEST_F(MouseOnOffTest, ClicksWithSupportOnHitTheThreeBoxes) {
     }
     EXPECT_EQ(Settings.MouseEnabled, c.supportAfter ? 1 : 0);
   }
+}
+
+TEST_F(MouseOnOffTest, AClickWhosePressAndReleaseComeTogetherCounts) {
+  // A terminal sends a quick click's press and release at once, so both
+  // reach the driver between two polls.
+  struct Case {
+    int column, row;
+    std::string message;
+    bool supportAfter;
+    int endsAt;
+  };
+  const Case cases[] = {
+      {40, 10, kUninstalled, false, 600},  // Off
+      {25, 10, kMicrosoft, true, 600},     // On
+      {58, 10, "", true, 200},             // Esc
+      {34, 10, "", true, 1000},            // between the boxes: nothing until the Esc key
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "click at " << c.column << "," << c.row);
+    Fresh();
+    SetMouseEnabled(true);
+    host.MouseAt(Milliseconds(200), c.column, c.row, true);
+    host.MouseAt(Milliseconds(200), c.column, c.row, false);
+    host.KeyAt(Milliseconds(1000), kEsc);
+    MouseOnOff();
+    ExpectEndsAt(host.Elapsed(), c.endsAt);
+    if (c.message.empty()) {
+      EXPECT_TRUE(StatusUntouched()) << ScreenDump();
+    } else {
+      ExpectStatus(c.message);
+    }
+    EXPECT_EQ(Settings.MouseEnabled, c.supportAfter ? 1 : 0);
+  }
+}
+
+TEST_F(MouseOnOffTest, ThePointerFollowsAMouseMovedWithNoButtonDown) {
+  SetMouseEnabled(true);
+  host.MouseAt(Milliseconds(200), 25, 10);  // over On
+  host.MouseAt(Milliseconds(300), 40, 10);  // over Off
+  host.MouseAt(Milliseconds(400), 41, 11);
+  std::vector<std::pair<int, int>> seen;
+  host.KeyAt(Milliseconds(1000), kEsc);
+  gPointerSeen = &seen;
+  SetTimerVector(RecordPointer);
+  MouseOnOff();
+  gPointerSeen = nullptr;
+  ExpectEndsAt(host.Elapsed(), 1000);
+  EXPECT_TRUE(StatusUntouched()) << "a move is no click\n" << ScreenDump();
+  EXPECT_EQ(Settings.MouseEnabled, 1);
+  // Each place shows for a tick or more before the mouse moves on.
+  const std::vector<std::pair<int, int>> expected = {{1, 1}, {25, 10}, {40, 10}, {41, 11}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(MouseOnOffTest, AnyButtonCounts) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/mouse_driver.h"
+#include "platform/pump.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"
 
@@ -83,6 +84,91 @@ TEST_F(MouseTest, PollGivesOneFlagPerButtonDown) {
     EXPECT_EQ(p.right, c.rightFlag) << "case " << index;
     ++index;
   }
+}
+
+TEST_F(MouseTest, APressLetGoBeforeThePollCountsForOnePoll) {
+  // Reports that reach the driver together, between two polls, as a
+  // terminal sends a quick click; then what three polls in a row read.
+  struct Report {
+    int column, row;
+    bool left, right;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Report> reports;
+    std::string polls;  // "column,row:LR" a poll, "-" for a button up
+  };
+  const Case cases[] = {
+      {"left click", {{10, 5, true, false}, {10, 5, false, false}}, "10,5:L- 10,5:-- 10,5:--"},
+      {"right click", {{3, 4, false, true}, {3, 4, false, false}}, "3,4:-R 3,4:-- 3,4:--"},
+      {"counts where it was pressed", {{10, 5, true, false}, {12, 6, false, false}, {60, 20, false, false}},
+       "10,5:L- 60,20:-- 60,20:--"},
+      {"a double click counts once", {{7, 7, true, false}, {7, 7, false, false}, {7, 7, true, false}, {7, 7, false, false}},
+       "7,7:L- 7,7:-- 7,7:--"},
+      {"a held button reads as held", {{10, 5, true, false}}, "10,5:L- 10,5:L- 10,5:L-"},
+      {"held, dragged: where it is now", {{10, 5, true, false}, {11, 5, true, false}}, "11,5:L- 11,5:L- 11,5:L-"},
+      {"pressed again and held", {{10, 5, true, false}, {10, 5, false, false}, {20, 9, true, false}},
+       "20,9:L- 20,9:L- 20,9:L-"},
+      {"right let go, left held", {{10, 5, true, true}, {10, 5, true, false}}, "10,5:LR 10,5:L- 10,5:L-"},
+      {"a move alone", {{30, 12, false, false}}, "30,12:-- 30,12:-- 30,12:--"},
+  };
+  for (const Case& c : cases) {
+    host = ScriptedHost();
+    SetUp();
+    for (const Report& r : c.reports) host.MouseAt(host.Elapsed(), r.column, r.row, r.left, r.right);
+    std::string polls;
+    for (int i = 0; i < 3; ++i) {
+      const Poll p = PollNow();
+      if (!polls.empty()) polls += ' ';
+      polls += std::to_string(p.column) + "," + std::to_string(p.row) + ":" + (p.left ? "L" : "-") + (p.right ? "R" : "-");
+      host.Advance(Milliseconds(10));
+    }
+    EXPECT_EQ(polls, c.polls) << c.name;
+  }
+}
+
+TEST_F(MouseTest, OnlyThePollTakesAClickThatNoPollHasRead) {
+  // The timer hook reads the position on every tick, and the idle check of
+  // every poll looks at the driver before it pumps: neither may take the
+  // click from the poll that waits for it.
+  host.MouseAt(host.Elapsed(), 10, 5, true);
+  host.MouseAt(host.Elapsed(), 40, 20, false);
+  Pump();
+  unsigned x = 0, y = 0;
+  MouseReadPixels(x, y);
+  EXPECT_EQ(x, 72u) << "the click is where it was pressed";
+  MouseReadPixels(x, y);
+  const Poll p = PollNow();
+  EXPECT_EQ(p.left, 1);
+  EXPECT_EQ(p.column, 10u);
+  EXPECT_EQ(PollNow().left, 0);
+  MouseReadPixels(x, y);
+  EXPECT_EQ(x, 312u) << "after the poll, where the pointer is";
+}
+
+TEST_F(MouseTest, AResetForgetsAClickNotReadYet) {
+  host.MouseAt(host.Elapsed(), 10, 5, true);
+  host.MouseAt(host.Elapsed(), 10, 5, false);
+  Pump();
+  ASSERT_TRUE(MouseReset());
+  EXPECT_EQ(PollNow().left, 0);
+}
+
+TEST(TerminalMouseTest, OnlyPlainTerminalsAndTheDecModelsReportNoMouse) {
+  struct Case {
+    const char* term;
+    bool reports;
+  };
+  const Case cases[] = {
+      {"", false},           {"dumb", false},         {"linux", false},          {"linux-16color", false},
+      {"vt52", false},       {"vt100", false},        {"vt100-am", false},       {"vt102", false},
+      {"vt220", false},      {"vt220-8bit", false},   {"vt320-nam", false},      {"vt420pc", false},
+      {"vt525", false},      {"vte", true},           {"vte-256color", true},    {"vte-direct", true},
+      {"xterm", true},       {"xterm-256color", true}, {"xterm-vt220", true},    {"screen-256color", true},
+      {"tmux-256color", true}, {"rxvt-unicode-256color", true}, {"foot", true}, {"konsole", true},
+      {"putty", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TerminalReportsMouse(c.term), c.reports) << "TERM=" << c.term;
 }
 
 TEST_F(MouseTest, ResetAnswersOnlyWhereTheHostCanReportTheMouse) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,73 @@ TEST(InputDecoderTest, SgrMouseTracksEachButton) {
        "m10,5:L-- m10,5:---"},
       {"X10 wheel ignored", std::string("\x1b[M") + char(96) + "!!", ""},
   });
+}
+
+TEST(InputDecoderTest, MovesWithNoButtonDownMoveThePointer) {
+  // Any-event tracking: a move is reported with 32 added to the button, 3
+  // for none; modifier bits (4 Shift, 8 Alt, 16 Ctrl) stay out of it.
+  RunTable({
+      {"SGR move, no button", "\x1b[<35;40;12M", "m40,12:---"},
+      {"SGR move with Shift", "\x1b[<39;2;3M", "m2,3:---"},
+      {"SGR move with Ctrl and Alt", "\x1b[<59;2;3M", "m2,3:---"},
+      {"SGR move with the middle button", "\x1b[<33;4;4M", "m4,4:-M-"},
+      {"SGR move with the right button", "\x1b[<34;4;4M", "m4,4:--R"},
+      {"X10 move, no button", std::string("\x1b[M") + char(32 + 35) + char(32 + 40) + char(32 + 12), "m40,12:---"},
+      {"X10 move with the left button", std::string("\x1b[M") + char(32 + 32) + char(32 + 7) + char(32 + 8), "m7,8:L--"},
+      {"move to a zero cell ignored", "\x1b[<35;0;3M", ""},
+  });
+}
+
+TEST(InputDecoderTest, ARunOfMovesComesOutAsItsLastOne) {
+  const std::string kMove1 = "\x1b[<35;1;1M", kMove2 = "\x1b[<35;2;1M", kMove3 = "\x1b[<35;3;1M";
+  RunTable({
+      {"three moves", kMove1 + kMove2 + kMove3, "m3,1:---"},
+      {"X10 and SGR moves", std::string("\x1b[M") + char(67) + char(33) + char(33) + kMove3, "m3,1:---"},
+      {"a press stays, the moves after it collapse",
+       kMove1 + "\x1b[<0;2;2M\x1b[<32;3;3M\x1b[<32;4;4M\x1b[<0;4;4m" + kMove2 + kMove3,
+       "m1,1:--- m2,2:L-- m4,4:L-- m4,4:--- m3,1:---"},
+      {"a second button down stays", "\x1b[<0;5;5M\x1b[<32;6;6M\x1b[<2;6;6M\x1b[<32;7;7M",
+       "m5,5:L-- m6,6:L-- m6,6:L-R m7,7:L-R"},
+      {"a press and release in one burst both stay", "\x1b[<0;9;9M\x1b[<0;9;9m", "m9,9:L-- m9,9:---"},
+      {"a key between moves keeps both", kMove1 + "a" + kMove2 + kMove3, "m1,1:--- 97:30 m3,1:---"},
+      {"Break between moves keeps both", kMove1 + "\x03" + kMove3, "m1,1:--- brk m3,1:---"},
+      {"an ignored wheel report does not part them", kMove1 + "\x1b[<64;5;5M" + kMove3, "m3,1:---"},
+      {"a report of a button held already is a move", "\x1b[<0;1;1M\x1b[<32;2;2M\x1b[<0;3;3M", "m1,1:L-- m3,3:L--"},
+  });
+}
+
+TEST(InputDecoderTest, AMoveNeverTakesThePlaceOfAnEarlierCallsEvent) {
+  // The caller owns the events and may have handed them on and cleared
+  // them: the next call must not write over what stands there now.
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.Feed("\x1b[<35;1;1M", kStart, events);
+  events.clear();
+  decoder.Feed("a\x1b[<35;2;2M", kStart + Milliseconds(5), events);
+  EXPECT_EQ(Describe(events), "97:30 m2,2:---");
+  // Kept events are not changed behind the caller's back either.
+  decoder.Feed("\x1b[<35;3;3M", kStart + Milliseconds(10), events);
+  EXPECT_EQ(Describe(events), "97:30 m2,2:--- m3,3:---");
+}
+
+TEST(InputDecoderTest, AFloodOfMovesCostsOneEventARead) {
+  // As the terminal host reads: pieces of up to 4096 bytes, the events
+  // handed on and cleared after each read.
+  std::string flood;
+  for (int i = 0; i < 100000; ++i) flood += "\x1b[<35;" + std::to_string(1 + i % 200) + ";" + std::to_string(1 + i % 60) + "M";
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  std::string last;
+  std::size_t most = 0;
+  for (std::size_t at = 0; at < flood.size(); at += 4096) {
+    events.clear();
+    decoder.Feed(std::string_view(flood).substr(at, 4096), kStart, events);
+    most = std::max(most, events.size());
+    if (!events.empty()) last = Describe(events);
+  }
+  EXPECT_EQ(most, 1u);
+  EXPECT_EQ(last, "m" + std::to_string(1 + 99999 % 200) + "," + std::to_string(1 + 99999 % 60) + ":---");
+  EXPECT_FALSE(decoder.Pending());
 }
 
 TEST(InputDecoderTest, LoneEscIsToldFromASequenceByTheTimeout) {

@@ -149,10 +149,11 @@ TEST(TerminalHostTest, TakesOverTheTerminalAndPutsItBackInReverseOrder) {
     EXPECT_FALSE(TerminalHost::OpenOn(pty.slave, pty.slave, error)) << "one host at a time";
     pty.output.clear();
     host->SetMouseReporting(true);
-    EXPECT_EQ(pty.ReadUntil("\x1b[?1006h"), "\x1b[?1000h\x1b[?1002h\x1b[?1006h");
+    EXPECT_EQ(pty.ReadUntil("\x1b[?1006h"), "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h");
   }
   const std::string restore = pty.ReadUntil("\x1b[?1049l");
   const std::size_t mouseOff = restore.find("\x1b[?1000l");
+  EXPECT_NE(restore.find("\x1b[?1003l"), std::string::npos) << "every move was reported";
   const std::size_t cursorOn = restore.find("\x1b[?25h");
   const std::size_t wrapOn = restore.find("\x1b[?7h");
   const std::size_t leave = restore.find("\x1b[?1049l");
