@@ -129,6 +129,7 @@ void TerminalHost::UpdateSize() {
 
 void TerminalHost::Write(const std::string& bytes) {
   if (!outputOpen_) return;
+  const SignalShield shield;  // a suspend waits for the end of the frame
   if (WriteAll(output_, bytes.data(), bytes.size()) != 0) outputOpen_ = false;  // the terminal has gone away
 }
 
@@ -141,6 +142,7 @@ void TerminalHost::AfterSignals() {
 }
 
 void TerminalHost::WaitUntil(TimePoint deadline) {
+  if (!outputOpen_ && !outputLossTold_) return;  // the end is to be read now
   if (decoder_.Pending()) deadline = std::min(deadline, decoder_.Deadline());
   const TimePoint now = Now();
   if (deadline <= now) return;
@@ -173,6 +175,14 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
     }
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), now, decoded_);
     if (static_cast<std::size_t>(n) < sizeof buffer) break;
+  }
+  if (!outputOpen_ && !outputLossTold_) {
+    // Nothing the program does can be seen any more: end as after a hang-up.
+    outputLossTold_ = true;
+    InputEvent quit;
+    quit.kind = InputKind::Quit;
+    quit.code = 128 + SIGHUP;
+    decoded_.push_back(quit);
   }
   decoder_.Expire(now, decoded_);
   for (InputEvent& event : decoded_) {
