@@ -187,10 +187,12 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
   decoder_.Expire(now, decoded_);
   for (InputEvent& event : decoded_) {
     if (event.kind == InputKind::Mouse) {
-      // Terminal cells to screen cells; a report beyond the picture counts
-      // as its nearest edge, and none counts while the notice shows.
-      const int column = std::min(event.column, renderer_.PictureColumns());
-      const int row = std::min(event.row, renderer_.PictureRows());
+      // Terminal cells to screen cells; a report in the margins around the
+      // picture counts as its nearest edge, and none counts while the
+      // notice shows.
+      const int left = renderer_.PictureLeft(), top = renderer_.PictureTop();
+      const int column = std::clamp(event.column, left + 1, left + std::max(1, renderer_.PictureColumns()));
+      const int row = std::clamp(event.row, top + 1, top + std::max(1, renderer_.PictureRows()));
       int screenColumn, screenRow;
       if (!renderer_.ScreenCellAt(column, row, screenColumn, screenRow)) continue;
       event.column = screenColumn;

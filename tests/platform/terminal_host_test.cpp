@@ -282,7 +282,9 @@ TEST(TerminalHostTest, RedrawsOnResizeAndShowsTheNoticeWhenTooSmall) {
 TEST(TerminalHostTest, MouseReportsArriveInScreenCells) {
   Pty pty(100, 30);
   std::unique_ptr<TerminalHost> host = OpenHost(pty);
-  const ScreenModel screen = Screen(1);  // 40 columns, two terminal columns a cell
+  // 40 columns, two terminal columns a cell: 80 x 25 terminal cells in the
+  // middle of the terminal, from column 11 and row 3.
+  const ScreenModel screen = Screen(1);
   host->Present(Frame{screen, false, 1, 1});
   host->SetMouseReporting(true);
   struct Case {
@@ -291,10 +293,13 @@ TEST(TerminalHostTest, MouseReportsArriveInScreenCells) {
     bool left;
   };
   const Case cases[] = {
-      {"\x1b[<0;21;5M", 11, 5, true},
-      {"\x1b[<0;22;5m", 11, 5, false},
-      {"\x1b[<0;1;1M", 1, 1, true},
-      {"\x1b[<0;95;29m", 40, 25, false},  // beyond the picture: its nearest edge
+      {"\x1b[<0;31;7M", 11, 5, true},
+      {"\x1b[<0;32;7m", 11, 5, false},
+      {"\x1b[<0;11;3M", 1, 1, true},
+      {"\x1b[<0;90;27m", 40, 25, false},
+      {"\x1b[<0;95;29M", 40, 25, true},  // in the margins: the picture's nearest edge
+      {"\x1b[<0;1;1m", 1, 1, false},
+      {"\x1b[<0;5;10M", 1, 8, true},
   };
   for (const Case& c : cases) {
     pty.Type(c.report);
