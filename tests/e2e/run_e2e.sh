@@ -37,6 +37,8 @@ part mouse.sh
 part display.sh
 part picker.sh
 part hostile.sh
+part signals.sh
+part forty.sh
 
 measure_idle_finish
 measure_big_file
