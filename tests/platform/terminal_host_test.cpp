@@ -421,7 +421,7 @@ TEST(TerminalHostTest, EverySignalThatWouldEndTheProgramPutsTheTerminalBackFirst
   }
 }
 
-TEST(TerminalHostTest, ASignalIgnoredAtTheStartStaysIgnored) {
+TEST(TerminalHostTest, ABrokenPipeAndASignalIgnoredAtTheStartLeaveTheProgramRunning) {
   Pty pty;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
