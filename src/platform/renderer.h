@@ -2,7 +2,9 @@
 // the terminal shows, and only the cells that differ are sent, in one
 // buffer, with colours already in effect left out and the shortest cursor
 // moves. Everything sent is made here from the model; no byte of a cell
-// reaches the terminal as it is.
+// reaches the terminal as it is. A terminal larger than the screen shows
+// it in its middle, on black; a 40-column screen takes two terminal
+// columns a cell where there is room.
 #pragma once
 
 #include <chrono>
