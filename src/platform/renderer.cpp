@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/double_width.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -95,7 +96,11 @@ void Renderer::Render(const Frame& frame, TimePoint now, std::string& out) {
     layoutColumns_ = mode.columns;
     layoutRows_ = mode.rows;
     cellWidth_ = width;
-    StartAnew(out);
+    // A larger terminal shows the picture in its middle, as a monitor
+    // shows the PC's screen, with black around it.
+    left_ = (terminalColumns_ - layoutColumns_ * cellWidth_) / 2;
+    top_ = (terminalRows_ - layoutRows_) / 2;
+    StartAnew(colours_[mode.mono ? 1 : 0][0], out);
   }
   const auto sinceEpoch = now - epoch_;
   const bool blinkOn = sinceEpoch < Clock::duration::zero() || (sinceEpoch / kBlinkHalfPeriod) % 2 == 0;
@@ -107,9 +112,14 @@ void Renderer::Render(const Frame& frame, TimePoint now, std::string& out) {
   RenderCursor(frame, out);
 }
 
-void Renderer::StartAnew(std::string& out) {
-  out += "\x1b[0m\x1b[2J";
-  penForeground_ = penBackground_ = kUnknown;
+void Renderer::StartAnew(std::uint32_t black, std::string& out) {
+  // The erase fills the screen in the background in effect: the margins
+  // are black, whatever the terminal's own background is.
+  out += "\x1b[0m\x1b[";
+  AppendColourParameters(out, black, true, depth_);
+  out += "m\x1b[2J";
+  penForeground_ = kUnknown;
+  penBackground_ = black;
   shown_.assign(static_cast<std::size_t>(layoutColumns_ * cellWidth_ * layoutRows_), Cell{});
   drawnAnew_ = true;
   showingNotice_ = false;
@@ -141,7 +151,7 @@ void Renderer::RenderNotice(int neededColumns, int neededRows, std::string& out)
 void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
   const ScreenModel& screen = frame.screen;
   const std::uint32_t* colours = colours_[screen.mode.mono ? 1 : 0];
-  const int terminalWidth = layoutColumns_ * cellWidth_;
+  const int pictureWidth = layoutColumns_ * cellWidth_;
   for (int row = 1; row <= layoutRows_; ++row) {
     for (int column = 1; column <= layoutColumns_; ++column) {
       std::uint8_t attribute = screen.AttrAt(column, row);
@@ -152,13 +162,16 @@ void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
       }
       const int background = (attribute >> 4) & 7;
       const int foreground = ((attribute & 0x80) && !blinkOn) ? background : attribute & 15;
-      const Cell want{Cp437ToUnicode(screen.CharAt(column, row)), colours[foreground], colours[background]};
+      const std::uint8_t code = screen.CharAt(column, row);
+      const CellHalves halves =
+          cellWidth_ == 2 ? DoubleWidthGlyphs(code) : CellHalves{Cp437ToUnicode(code), U' '};
       for (int part = 0; part < cellWidth_; ++part) {
-        const Cell cell = part == 0 ? want : Cell{U' ', want.foreground, want.background};
-        const int terminalColumn = (column - 1) * cellWidth_ + 1 + part;
-        Cell& shown = shown_[static_cast<std::size_t>((row - 1) * terminalWidth + terminalColumn - 1)];
+        const Cell cell{part == 0 ? halves.left : halves.right, colours[foreground], colours[background]};
+        const int pictureColumn = (column - 1) * cellWidth_ + 1 + part;
+        Cell& shown = shown_[static_cast<std::size_t>((row - 1) * pictureWidth + pictureColumn - 1)];
         if (shown == cell) continue;
-        MoveTo(terminalColumn, row, out);
+        const int terminalColumn = left_ + pictureColumn;
+        MoveTo(terminalColumn, top_ + row, out);
         if (IsBlank(cell.glyph)) {
           // A blank shows no foreground: keep whichever is in effect.
           SetColours(penForeground_ == kUnknown ? cell.foreground : penForeground_, cell.background, out);
@@ -181,7 +194,7 @@ void Renderer::RenderCursor(const Frame& frame, std::string& out) {
     SetCursorVisible(false, out);
     return;
   }
-  MoveTo((screen.cursorColumn - 1) * cellWidth_ + 1, screen.cursorRow, out);
+  MoveTo(left_ + (screen.cursorColumn - 1) * cellWidth_ + 1, top_ + screen.cursorRow, out);
   // A cursor of three or more scan lines is drawn as a block, a thinner one
   // as the underline; both blink like the PC's.
   const int shape = screen.cursorEnd - screen.cursorStart >= 2 ? 1 : 3;
@@ -244,11 +257,11 @@ void Renderer::SetColours(std::uint32_t foreground, std::uint32_t background, st
 
 bool Renderer::ScreenCellAt(int terminalColumn, int terminalRow, int& column, int& row) const {
   if (!drawnAnew_ || showingNotice_) return false;
-  if (terminalColumn < 1 || terminalRow < 1 || terminalRow > layoutRows_ ||
-      terminalColumn > layoutColumns_ * cellWidth_) {
+  const int pictureColumn = terminalColumn - left_, pictureRow = terminalRow - top_;
+  if (pictureColumn < 1 || pictureRow < 1 || pictureRow > layoutRows_ || pictureColumn > layoutColumns_ * cellWidth_) {
     return false;
   }
-  column = (terminalColumn - 1) / cellWidth_ + 1;
-  row = terminalRow;
+  column = (pictureColumn - 1) / cellWidth_ + 1;
+  row = pictureRow;
   return true;
 }

@@ -2,7 +2,9 @@
 // the terminal shows, and only the cells that differ are sent, in one
 // buffer, with colours already in effect left out and the shortest cursor
 // moves. Everything sent is made here from the model; no byte of a cell
-// reaches the terminal as it is.
+// reaches the terminal as it is. A terminal larger than the screen shows
+// it in its middle, on black; a 40-column screen takes two terminal
+// columns a cell where there is room.
 #pragma once
 
 #include <chrono>
@@ -36,6 +38,10 @@ class Renderer {
   // The terminal cells the picture takes; 0 while none is shown.
   int PictureColumns() const { return drawnAnew_ && !showingNotice_ ? layoutColumns_ * cellWidth_ : 0; }
   int PictureRows() const { return drawnAnew_ && !showingNotice_ ? layoutRows_ : 0; }
+  // The terminal columns left of the picture and the rows above it: the
+  // margins of a terminal larger than the picture.
+  int PictureLeft() const { return left_; }
+  int PictureTop() const { return top_; }
   // Whether the last frame was the notice that the terminal is too small.
   bool ShowingNotice() const { return showingNotice_; }
   int TerminalColumns() const { return terminalColumns_; }
@@ -48,7 +54,7 @@ class Renderer {
     std::uint32_t foreground = kUnknown, background = kUnknown;
     friend bool operator==(const Cell&, const Cell&) = default;
   };
-  void StartAnew(std::string& out);
+  void StartAnew(std::uint32_t black, std::string& out);
   void RenderNotice(int neededColumns, int neededRows, std::string& out);
   void RenderCells(const Frame& frame, bool blinkOn, std::string& out);
   void RenderCursor(const Frame& frame, std::string& out);
@@ -61,8 +67,10 @@ class Renderer {
   std::uint32_t colours_[2][16];
   int terminalColumns_, terminalRows_;
   // The picture as the terminal shows it: the layout it was drawn with
-  // (screen columns, rows, terminal columns a cell) and its terminal cells.
+  // (screen columns, rows, terminal columns a cell, where it stands) and
+  // its terminal cells.
   int layoutColumns_ = 0, layoutRows_ = 0, cellWidth_ = 1;
+  int left_ = 0, top_ = 0;  // the margins around the picture
   bool drawnAnew_ = false;
   std::vector<Cell> shown_;
   bool showingNotice_ = false;

@@ -3,6 +3,8 @@
 #include "platform/write_all.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -24,10 +26,42 @@ constexpr int kMostSteps = 16;
 std::array<Step, kMostSteps> gSteps;
 volatile sig_atomic_t gStepCount = 0;
 
-constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT,
-                           SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kCaughtCount = sizeof kCaught / sizeof kCaught[0];
-struct sigaction gOldActions[kCaughtCount];
+// What a caught signal does. The termination signals, the resize, the
+// suspend and the continue keep the program running; every other signal
+// whose default action ends the process ends it here too, after the
+// terminal is put back.
+enum class Role { kNone, kTermination, kResize, kSuspend, kContinue, kFault, kEnding, kIgnored };
+
+// The faults come from the instruction that a thread ran, or from abort():
+// they are handled on the thread that caused them and never held back.
+constexpr int kFaults[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Sent from outside (or by a timer, or by a limit) and fatal by default:
+// taken over only where the default action is still in place, so that a
+// signal the program was started with ignored stays ignored and a
+// library's own handler stays its own.
+constexpr int kEndings[] = {SIGQUIT, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGIO
+                            SIGIO,
+#endif
+#ifdef SIGPWR
+                            SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                            SIGSTKFLT,
+#endif
+};
+
+struct Caught {
+  int signal;
+  Role role;
+  struct sigaction old;
+};
+// Every signal number at most once: NSIG entries are always enough.
+std::array<Caught, NSIG> gCaught;
+int gCaughtCount = 0;
+// The signals whose handlers write to the terminal, held back while a
+// frame is written (see SignalShield).
+sigset_t gShielded;
 
 int gWakePipe[2] = {-1, -1};
 volatile sig_atomic_t gTermination = 0;
@@ -43,7 +77,8 @@ void WriteText(int fd, const char* bytes) {
 }
 
 void RestoreHandlers() {
-  for (int i = 0; i < kCaughtCount; ++i) sigaction(kCaught[i], &gOldActions[i], nullptr);
+  for (int i = 0; i < gCaughtCount; ++i) sigaction(gCaught[i].signal, &gCaught[i].old, nullptr);
+  gCaughtCount = 0;
   for (int& fd : gWakePipe) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -104,12 +139,12 @@ void OnTermination(int signal) {
   Wake();
 }
 
-void OnResize(int) {
+void OnResize() {
   gResized = 1;
   Wake();
 }
 
-void OnContinue(int) {
+void OnContinue() {
   gContinued = 1;
   gResized = 1;
   Wake();
@@ -117,7 +152,7 @@ void OnContinue(int) {
 
 // Suspended from outside (Ctrl-Z arrives as a key): leave the terminal as
 // it was found while stopped, and take it over again when continued.
-void OnSuspend(int) {
+void OnSuspend() {
   const int saved = errno;
   const int count = gStepCount;
   for (int i = count - 1; i >= 0; --i) {
@@ -132,10 +167,87 @@ void OnSuspend(int) {
 }
 
 // The process is dying: put the terminal back, then let the signal do what
-// it would have done (SA_RESETHAND has restored its default already).
-void OnFatal(int signal) {
+// it would have done. A fault's SA_RESETHAND has put back the action from
+// before (the default, or a sanitizer's report); an ending signal gets the
+// default here. Raised inside its own handler the signal waits until the
+// handler returns, and then ends the process with its own exit status.
+void OnFatal(int signal, Role role) {
   RunUndoSteps();
+  if (role == Role::kEnding) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+  }
   raise(signal);
+}
+
+Role RoleOf(int signal) {
+  for (int i = 0; i < gCaughtCount; ++i) {
+    if (gCaught[i].signal == signal) return gCaught[i].role;
+  }
+  return Role::kNone;
+}
+
+// The terminal host runs on the process's first thread, which is the one
+// that holds these signals back while it writes a frame. A signal sent to
+// the process can land on any other thread (the audio library has some):
+// it is passed on to the first thread, where it waits for the frame's end.
+bool OnFirstThread() { return syscall(SYS_gettid) == getpid(); }
+
+void OnSignal(int signal) {
+  const Role role = RoleOf(signal);
+  if (role != Role::kFault && !OnFirstThread()) {
+    const int saved = errno;
+    syscall(SYS_tgkill, getpid(), getpid(), signal);
+    errno = saved;
+    return;
+  }
+  switch (role) {
+    case Role::kTermination:
+      OnTermination(signal);
+      break;
+    case Role::kResize:
+      OnResize();
+      break;
+    case Role::kSuspend:
+      OnSuspend();
+      break;
+    case Role::kContinue:
+      OnContinue();
+      break;
+    case Role::kFault:
+    case Role::kEnding:
+      OnFatal(signal, role);
+      break;
+    case Role::kNone:
+    case Role::kIgnored:
+      break;
+  }
+}
+
+bool Catch(int signal, Role role) {
+  if (gCaughtCount >= static_cast<int>(gCaught.size()) || RoleOf(signal) != Role::kNone) return false;
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) != 0) return false;
+  if (role == Role::kEnding && (old.sa_flags & SA_SIGINFO || old.sa_handler != SIG_DFL)) return false;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (role == Role::kIgnored) {
+    action.sa_handler = SIG_IGN;
+  } else {
+    action.sa_handler = OnSignal;
+  }
+  if (role == Role::kFault) action.sa_flags |= SA_RESETHAND;
+  // Listed before it is installed, so that the handler finds its role.
+  gCaught[gCaughtCount] = Caught{signal, role, old};
+  gCaughtCount = gCaughtCount + 1;
+  if (sigaction(signal, &action, nullptr) != 0) {
+    gCaughtCount = gCaughtCount - 1;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -182,32 +294,31 @@ bool InstallSignalHandlers(std::string& error) {
   gTermination = 0;
   gResized = 0;
   gContinued = 0;
-  for (int i = 0; i < kCaughtCount; ++i) {
-    const int signal = kCaught[i];
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    switch (signal) {
-      case SIGINT:
-      case SIGTERM:
-      case SIGHUP:
-        action.sa_handler = OnTermination;
-        break;
-      case SIGWINCH:
-        action.sa_handler = OnResize;
-        break;
-      case SIGTSTP:
-        action.sa_handler = OnSuspend;
-        break;
-      case SIGCONT:
-        action.sa_handler = OnContinue;
-        break;
-      default:
-        action.sa_handler = OnFatal;
-        action.sa_flags |= SA_RESETHAND;
-        break;
-    }
-    sigaction(signal, &action, &gOldActions[i]);
+  gCaughtCount = 0;
+  sigemptyset(&gShielded);
+  Catch(SIGINT, Role::kTermination);
+  Catch(SIGTERM, Role::kTermination);
+  Catch(SIGHUP, Role::kTermination);
+  Catch(SIGWINCH, Role::kResize);
+  Catch(SIGTSTP, Role::kSuspend);
+  Catch(SIGCONT, Role::kContinue);
+  for (int signal : kFaults) Catch(signal, Role::kFault);
+  for (int signal : kEndings) Catch(signal, Role::kEnding);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Catch(signal, Role::kEnding);
+  // A terminal that has gone away fails the write instead: the host sees
+  // the error and ends the program.
+  if (struct sigaction old {}; sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+    Catch(SIGPIPE, Role::kIgnored);
+  }
+  // Held back while a frame is written: the suspend, whose restore bytes
+  // would cut a frame in two (its rest, sent after the continue, would
+  // start in the middle of a sequence), and the ending signals, whose
+  // restore bytes then start where a frame ends. Not the termination signals: a second one must end a
+  // program whose terminal takes nothing more at once. Not SIGTTIN or
+  // SIGTTOU, which stop without writing; held back, SIGTTOU would let a
+  // program in the background draw over the shell under "stty tostop".
+  for (int i = 0; i < gCaughtCount; ++i) {
+    if (gCaught[i].role == Role::kSuspend || gCaught[i].role == Role::kEnding) sigaddset(&gShielded, gCaught[i].signal);
   }
   Step step{};
   step.kind = Step::kSignals;
@@ -242,3 +353,7 @@ bool TakeContinued() {
   gContinued = 0;
   return continued;
 }
+
+SignalShield::SignalShield() { pthread_sigmask(SIG_BLOCK, &gShielded, &saved_); }
+
+SignalShield::~SignalShield() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }

@@ -5,6 +5,7 @@
 // fatal signal can put the terminal back before the process dies.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string>
@@ -21,9 +22,27 @@ int UndoStepCount();
 // Installs the handlers: SIGINT, SIGTERM and SIGHUP set the termination
 // flag; SIGWINCH the resize flag; SIGTSTP puts the terminal back, stops,
 // and takes it over again when continued; SIGSEGV, SIGABRT, SIGBUS, SIGFPE
-// and SIGILL put the terminal back and end the process as the signal
-// would. Puts the old handlers back as the first undo step pushed.
+// and SIGILL, and every other signal whose default action would end the
+// process (SIGQUIT, SIGUSR1, SIGALRM, the real-time signals, ...) while
+// that default is in place, put the terminal back and end the process as
+// the signal would. SIGPIPE is ignored: a write to a terminal that has gone
+// away fails instead. The handlers run on the process's first thread.
+// Puts the old handlers back as the first undo step pushed.
 bool InstallSignalHandlers(std::string& error);
+
+// While one lives, the calling thread holds back the signals whose
+// handlers write to the terminal (the suspend and the ending signals), so
+// that their bytes come before or after a frame, never inside it.
+class SignalShield {
+ public:
+  SignalShield();
+  ~SignalShield();
+  SignalShield(const SignalShield&) = delete;
+  SignalShield& operator=(const SignalShield&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 // The read end of the self-pipe, to poll beside the terminal.
 int SignalWakeDescriptor();

@@ -133,6 +133,7 @@ void TerminalHost::UpdateSize() {
 
 void TerminalHost::Write(const std::string& bytes) {
   if (!outputOpen_) return;
+  const SignalShield shield;  // a suspend waits for the end of the frame
   if (WriteAll(output_, bytes.data(), bytes.size()) != 0) outputOpen_ = false;  // the terminal has gone away
 }
 
@@ -145,6 +146,7 @@ void TerminalHost::AfterSignals() {
 }
 
 void TerminalHost::WaitUntil(TimePoint deadline) {
+  if (!outputOpen_ && !outputLossTold_) return;  // the end is to be read now
   if (decoder_.Pending()) deadline = std::min(deadline, decoder_.Deadline());
   const TimePoint now = Now();
   if (deadline <= now) return;
@@ -178,13 +180,23 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), now, decoded_);
     if (static_cast<std::size_t>(n) < sizeof buffer) break;
   }
+  if (!outputOpen_ && !outputLossTold_) {
+    // Nothing the program does can be seen any more: end as after a hang-up.
+    outputLossTold_ = true;
+    InputEvent quit;
+    quit.kind = InputKind::Quit;
+    quit.code = 128 + SIGHUP;
+    decoded_.push_back(quit);
+  }
   decoder_.Expire(now, decoded_);
   for (InputEvent& event : decoded_) {
     if (event.kind == InputKind::Mouse) {
-      // Terminal cells to screen cells; a report beyond the picture counts
-      // as its nearest edge, and none counts while the notice shows.
-      const int column = std::min(event.column, renderer_.PictureColumns());
-      const int row = std::min(event.row, renderer_.PictureRows());
+      // Terminal cells to screen cells; a report in the margins around the
+      // picture counts as its nearest edge, and none counts while the
+      // notice shows.
+      const int left = renderer_.PictureLeft(), top = renderer_.PictureTop();
+      const int column = std::clamp(event.column, left + 1, left + std::max(1, renderer_.PictureColumns()));
+      const int row = std::clamp(event.row, top + 1, top + std::max(1, renderer_.PictureRows()));
       int screenColumn, screenRow;
       if (!renderer_.ScreenCellAt(column, row, screenColumn, screenRow)) continue;
       event.column = screenColumn;

@@ -43,6 +43,7 @@ class TerminalHost : public Host {
 
   int input_, output_;
   bool inputOpen_ = true, outputOpen_ = true;
+  bool outputLossTold_ = false;
   Renderer renderer_;
   InputDecoder decoder_;
   std::vector<InputEvent> decoded_;

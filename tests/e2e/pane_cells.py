@@ -64,6 +64,27 @@ def cp437_glyph(code):
 
 BLANKS = (" ", "\u00A0")
 
+# A 40-column cell takes two terminal columns: block and shade glyphs fill
+# both, a half block its own half, a line or a corner or tee that opens to
+# the right goes on as that line; any other glyph is followed by a blank.
+SINGLE_TO_THE_RIGHT = bytes([0xC4, 0xDA, 0xC0, 0xC3, 0xC2, 0xC1, 0xC5, 0xD6, 0xD3, 0xC7, 0xD2, 0xD0, 0xD7])
+DOUBLE_TO_THE_RIGHT = bytes([0xCD, 0xC9, 0xC8, 0xCC, 0xCB, 0xCA, 0xCE, 0xD5, 0xD4, 0xC6, 0xD1, 0xCF, 0xD8])
+
+
+def doubled_halves(code):
+    glyph = cp437_glyph(code)
+    if code == 0xDD:
+        return "\u2588", " "
+    if code == 0xDE:
+        return " ", "\u2588"
+    if code in (0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF):
+        return glyph, glyph
+    if code in SINGLE_TO_THE_RIGHT:
+        return glyph, "\u2500"
+    if code in DOUBLE_TO_THE_RIGHT:
+        return glyph, "\u2550"
+    return glyph, " "
+
 
 def colour_index(value):
     if value is None:
@@ -237,7 +258,7 @@ def cmd_compare(args):
     if len(dump) != 4000:
         problems.append(f"the capture holds {len(dump)} bytes, not 4000")
     # A 40-column screen shows its first 1000 cells, each on two terminal
-    # columns: the glyph, then a blank in the same background.
+    # columns in the same background (see doubled_halves).
     width = 80 // columns
     shown = min(len(dump) // 2, columns * 25)
     # The renderer blinks by drawing a blinking glyph in its background
@@ -248,15 +269,15 @@ def cmd_compare(args):
         code, attribute = dump[2 * k], dump[2 * k + 1]
         row, column = k // columns + 1, (k % columns) * width + 1
         where = f"row {row} column {column}"
-        want_glyph = cp437_glyph(code)
+        want_glyph, filler_glyph = doubled_halves(code) if width == 2 else (cp437_glyph(code), " ")
         fg, bg, blink = attribute & 15, (attribute >> 4) & 7, bool(attribute & 0x80)
         seen = [cell_at(look, row, column) for look in looks]
         fillers = [cell_at(look, row, column + part) for look in looks for part in range(1, width)]
         if any(c is None for c in seen + fillers):
             problems.append(f"{where}: the pane has no cell there")
             continue
-        if any(c.glyph != " " or c.colours()[1] != bg for c in fillers):
-            problems.append(f"{where}: the cell's second half is not a blank in background {bg}")
+        if any(c.glyph != filler_glyph or c.colours()[1] != bg for c in fillers):
+            problems.append(f"{where}: the cell's second half is not {filler_glyph!r} in background {bg}")
         glyphs = {c.glyph for c in seen}
         if glyphs != {want_glyph}:
             problems.append(f"{where}: code {code} ({want_glyph!r}) but the pane showed "

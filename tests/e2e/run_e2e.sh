@@ -39,6 +39,8 @@ part display.sh
 part picker.sh
 part hostile.sh
 part tunes.sh
+part signals.sh
+part forty.sh
 
 measure_idle_finish
 measure_big_file

@@ -258,11 +258,149 @@ TEST(RendererTest, FortyColumnModesTakeTwoTerminalColumnsACell) {
       EXPECT_EQ(row, h.row);
     }
   }
-  // Where the terminal is narrower than 80 a cell takes one column.
+  // Where the terminal is narrower than 80 a cell takes one column (in
+  // the middle of the terminal).
   Terminal narrow(60, 25);
   narrow.Draw(screen);
-  EXPECT_EQ(narrow.replica.RowText(1).substr(0, 3), "AB ");
-  EXPECT_EQ(narrow.replica.At(40, 25).glyph, U'Z');
+  EXPECT_EQ(narrow.replica.RowText(1).substr(10, 3), "AB ");
+  EXPECT_EQ(narrow.replica.At(50, 25).glyph, U'Z');
+}
+
+TEST(RendererTest, FortyColumnCellsCarryBlocksAndLinesIntoTheirSecondColumn) {
+  struct Row {
+    const char* name;
+    std::uint8_t code;
+    char32_t first, second;
+  };
+  const Row rows[] = {
+      {"full block", 0xDB, U'█', U'█'},
+      {"lower half block", 0xDC, U'▄', U'▄'},
+      {"upper half block", 0xDF, U'▀', U'▀'},
+      {"left half block: the left column full", 0xDD, U'█', U' '},
+      {"right half block: the right column full", 0xDE, U' ', U'█'},
+      {"light shade", 0xB0, U'░', U'░'},
+      {"medium shade", 0xB1, U'▒', U'▒'},
+      {"dark shade", 0xB2, U'▓', U'▓'},
+      {"single horizontal", 0xC4, U'─', U'─'},
+      {"double horizontal", 0xCD, U'═', U'═'},
+      {"single top-left corner", 0xDA, U'┌', U'─'},
+      {"double top-left corner", 0xC9, U'╔', U'═'},
+      {"single bottom-left corner", 0xC0, U'└', U'─'},
+      {"double bottom-left corner", 0xC8, U'╚', U'═'},
+      {"double-vertical corner on a single line", 0xD6, U'╓', U'─'},
+      {"single-vertical corner on a double line", 0xD5, U'╒', U'═'},
+      {"single top-right corner", 0xBF, U'┐', U' '},
+      {"double bottom-right corner", 0xBC, U'╝', U' '},
+      {"single tee to the right", 0xC3, U'├', U'─'},
+      {"double tee to the right", 0xCC, U'╠', U'═'},
+      {"single tee to the left", 0xB4, U'┤', U' '},
+      {"double tee to the left", 0xB9, U'╣', U' '},
+      {"single tee down", 0xC2, U'┬', U'─'},
+      {"double tee up", 0xCA, U'╩', U'═'},
+      {"tee down, double line, single down", 0xD1, U'╤', U'═'},
+      {"single cross", 0xC5, U'┼', U'─'},
+      {"double cross", 0xCE, U'╬', U'═'},
+      {"cross of a double vertical and a single line", 0xD7, U'╫', U'─'},
+      {"single vertical", 0xB3, U'│', U' '},
+      {"double vertical", 0xBA, U'║', U' '},
+      {"capital letter", 'A', U'A', U' '},
+      {"digit", '7', U'7', U' '},
+      {"small square", 0xFE, U'■', U' '},
+      {"blank", ' ', U' ', U' '},
+  };
+  for (const Row& r : rows) {
+    ScreenModel screen = BlankScreen(1);
+    Put(screen, 5, 3, std::string(1, char(r.code)), 0x1E);
+    Terminal t;
+    t.Draw(screen);
+    EXPECT_EQ(t.replica.At(9, 3).glyph, r.first) << r.name;
+    EXPECT_EQ(t.replica.At(10, 3).glyph, r.second) << r.name;
+    for (int column : {9, 10}) {
+      EXPECT_EQ(t.replica.At(column, 3).background, 0x0000AAu) << r.name;
+      if (!IsBlank(t.replica.At(column, 3).glyph)) {
+        EXPECT_EQ(t.replica.At(column, 3).foreground, 0xFFFF55u) << r.name;
+      }
+    }
+  }
+  // A row of full blocks is one bar, and a box's lines meet.
+  ScreenModel screen = BlankScreen(0);
+  Put(screen, 1, 1, std::string(40, '\xdb'), 0x07);
+  Put(screen, 1, 2, "\xc9\xcd\xcd\xbb", 0x07);
+  Put(screen, 1, 3, "\xc8\xcd\xcd\xbc", 0x07);
+  Terminal t;
+  t.Draw(screen);
+  std::string bar;
+  for (int i = 0; i < 80; ++i) bar += "█";
+  EXPECT_EQ(t.replica.RowText(1), bar);
+  const std::string top = "╔═════╗ ", bottom = "╚═════╝ ";
+  EXPECT_EQ(t.replica.RowText(2).substr(0, top.size()), top);
+  EXPECT_EQ(t.replica.RowText(3).substr(0, bottom.size()), bottom);
+}
+
+TEST(RendererTest, ALargerTerminalShowsTheScreenInItsMiddleWithBlackMargins) {
+  struct Case {
+    int terminalColumns, terminalRows, mode;
+    int left, top;  // the margins' width and height
+    ColourDepth depth;
+  };
+  const Case cases[] = {
+      {100, 30, 3, 10, 2, ColourDepth::TrueColour},   {80, 50, 3, 0, 12, ColourDepth::TrueColour},
+      {101, 31, 3, 10, 3, ColourDepth::Cube256},      {100, 30, 1, 10, 2, ColourDepth::TrueColour},
+      {60, 25, 1, 10, 0, ColourDepth::Ansi16},        {132, 60, 259, 26, 5, ColourDepth::TrueColour},
+      {90, 26, 7, 5, 0, ColourDepth::TrueColour},     {80, 25, 3, 0, 0, ColourDepth::TrueColour},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.terminalColumns) + "x" + std::to_string(c.terminalRows) + " mode " +
+                             std::to_string(c.mode);
+    ScreenModel screen = BlankScreen(c.mode);
+    const int columns = screen.mode.columns, rows = screen.mode.rows;
+    Put(screen, 1, 1, "A", 0x0F);  // on the screen's black
+    Put(screen, columns, rows, "Z", 0x1F);
+    screen.cursorColumn = 2;
+    screen.cursorRow = 3;
+    screen.cursorStart = 6;
+    screen.cursorEnd = 7;
+    Terminal t(c.terminalColumns, c.terminalRows, c.depth);
+    t.Draw(screen);
+    const int width = t.renderer.PictureColumns();
+    EXPECT_EQ(t.replica.At(c.left + 1, c.top + 1).glyph, U'A') << name;
+    EXPECT_EQ(t.replica.At(c.left + width - (width / columns) + 1, c.top + rows).glyph, U'Z') << name;
+    EXPECT_EQ(t.replica.cursorColumn, c.left + 1 + width / columns) << name;
+    EXPECT_EQ(t.replica.cursorRow, c.top + 3) << name;
+    // The margins in the black of the screen, whatever the terminal's own background.
+    const std::uint32_t black = t.replica.At(c.left + 1, c.top + 1).background;
+    EXPECT_NE(black, ReplicaCell::kDefault) << name;
+    if (c.left > 0) {
+      EXPECT_EQ(t.replica.At(c.left, c.top + 1).background, black) << name;
+      EXPECT_EQ(t.replica.At(c.left + width + 1, c.top + rows).background, black) << name;
+    }
+    if (c.top > 0) {
+      EXPECT_EQ(t.replica.At(c.left + 1, c.top).background, black) << name;
+      EXPECT_EQ(t.replica.At(c.left + width, c.top + rows + 1).background, black) << name;
+    }
+    EXPECT_EQ(t.replica.At(1, 1).background == black, true) << name;
+    EXPECT_EQ(t.replica.At(c.terminalColumns, c.terminalRows).background == black, c.left > 0 || c.top > 0) << name;
+    // Terminal cells back to screen cells; the margins hold none.
+    struct Hit {
+      int terminalColumn, terminalRow, column, row;
+      bool inside;
+    };
+    const Hit hits[] = {{c.left + 1, c.top + 1, 1, 1, true},
+                        {c.left + width, c.top + rows, columns, rows, true},
+                        {c.left, c.top + 1, 0, 0, false},
+                        {c.left + 1, c.top, 0, 0, false},
+                        {c.left + width + 1, c.top + 1, 0, 0, false},
+                        {c.left + 1, c.top + rows + 1, 0, 0, false}};
+    for (const Hit& h : hits) {
+      int column = 0, row = 0;
+      EXPECT_EQ(t.renderer.ScreenCellAt(h.terminalColumn, h.terminalRow, column, row), h.inside)
+          << name << " at " << h.terminalColumn << "," << h.terminalRow;
+      if (h.inside) {
+        EXPECT_EQ(column, h.column) << name;
+        EXPECT_EQ(row, h.row) << name;
+      }
+    }
+  }
 }
 
 TEST(RendererTest, CursorPositionShapeAndVisibility) {
@@ -389,7 +527,7 @@ TEST(RendererTest, EveryTerminalKindDrawsItsDiffsLikeAFreshDraw) {
       ASSERT_TRUE(LookAlike(t.replica, fresh.replica, 80, 50)) << "frame " << frame;
       EXPECT_EQ(t.replica.cursorVisible, !screen.CursorHidden());
       if (!screen.CursorHidden()) {
-        EXPECT_EQ(t.replica.cursorRow, screen.cursorRow) << "frame " << frame;
+        EXPECT_EQ(t.replica.cursorRow, t.renderer.PictureTop() + screen.cursorRow) << "frame " << frame;
         EXPECT_EQ(t.replica.cursorColumn, fresh.replica.cursorColumn) << "frame " << frame;
       }
     }

@@ -6,14 +6,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/signals.h"
@@ -116,6 +119,44 @@ ScreenModel Screen(int mode) {
     screen.cells[2 * i + 1] = 0x1F;
   }
   return screen;
+}
+
+// A frame in which every cell changes both colours: far more bytes than a
+// pseudo-terminal holds unread.
+ScreenModel Checkerboard() {
+  ScreenModel screen;
+  screen.mode = TextModeFor(3);
+  for (int i = 0; i < kColourMemoryCells; ++i) {
+    screen.cells[2 * i] = i % 2 ? 'y' : 'x';
+    screen.cells[2 * i + 1] = i % 2 ? 0x1E : 0x4A;
+  }
+  return screen;
+}
+
+// The state letter of a process ('S' while it sleeps in a system call).
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// In a child: the host on the pseudo-terminal, waiting for input for at
+// most ten seconds (a signal is meant to end it first), then exit code 3.
+[[noreturn]] void RunHostInChild(Pty& pty) {
+  // The core files of the signals that dump one are of no use here.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  std::string error;
+  std::unique_ptr<TerminalHost> host = TerminalHost::OpenOn(pty.slave, pty.slave, error);
+  if (!host) _exit(2);
+  const TimePoint end = host->Now() + std::chrono::seconds(10);
+  std::vector<InputEvent> events;
+  while (host->Now() < end) {
+    host->WaitUntil(end);
+    host->ReadInput(events);
+  }
+  _exit(3);
 }
 
 TEST(TerminalHostTest, RefusesWhatIsNotATerminal) {
@@ -242,7 +283,9 @@ TEST(TerminalHostTest, RedrawsOnResizeAndShowsTheNoticeWhenTooSmall) {
 TEST(TerminalHostTest, MouseReportsArriveInScreenCells) {
   Pty pty(100, 30);
   std::unique_ptr<TerminalHost> host = OpenHost(pty);
-  const ScreenModel screen = Screen(1);  // 40 columns, two terminal columns a cell
+  // 40 columns, two terminal columns a cell: 80 x 25 terminal cells in the
+  // middle of the terminal, from column 11 and row 3.
+  const ScreenModel screen = Screen(1);
   host->Present(Frame{screen, false, 1, 1});
   host->SetMouseReporting(true);
   struct Case {
@@ -251,10 +294,13 @@ TEST(TerminalHostTest, MouseReportsArriveInScreenCells) {
     bool left;
   };
   const Case cases[] = {
-      {"\x1b[<0;21;5M", 11, 5, true},
-      {"\x1b[<0;22;5m", 11, 5, false},
-      {"\x1b[<0;1;1M", 1, 1, true},
-      {"\x1b[<0;95;29m", 40, 25, false},  // beyond the picture: its nearest edge
+      {"\x1b[<0;31;7M", 11, 5, true},
+      {"\x1b[<0;32;7m", 11, 5, false},
+      {"\x1b[<0;11;3M", 1, 1, true},
+      {"\x1b[<0;90;27m", 40, 25, false},
+      {"\x1b[<0;95;29M", 40, 25, true},  // in the margins: the picture's nearest edge
+      {"\x1b[<0;1;1m", 1, 1, false},
+      {"\x1b[<0;5;10M", 1, 8, true},
   };
   for (const Case& c : cases) {
     pty.Type(c.report);
@@ -344,6 +390,118 @@ TEST(TerminalHostTest, AFatalSignalPutsTheTerminalBackAndStillKills) {
     EXPECT_NE(output.find("\x1b[?1049l"), std::string::npos) << signal;
     EXPECT_EQ(pty.Settings().c_lflag, pty.original.c_lflag) << signal;
   }
+}
+
+TEST(TerminalHostTest, EverySignalThatWouldEndTheProgramPutsTheTerminalBackFirst) {
+  struct Case {
+    const char* name;
+    int signal;
+  };
+  const Case cases[] = {
+      {"QUIT", SIGQUIT},     {"TRAP", SIGTRAP},     {"SYS", SIGSYS},       {"USR1", SIGUSR1},
+      {"USR2", SIGUSR2},     {"ALRM", SIGALRM},     {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},
+      {"XCPU", SIGXCPU},     {"XFSZ", SIGXFSZ},     {"IO", SIGIO},         {"PWR", SIGPWR},
+      {"STKFLT", SIGSTKFLT}, {"RTMIN", SIGRTMIN},   {"RTMIN+1", SIGRTMIN + 1}, {"RTMAX", SIGRTMAX},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) RunHostInChild(pty);
+    // Sent from outside once the terminal is set up, as a user's kill is.
+    const std::string setUp = pty.ReadUntil("\x1b[?7l");
+    EXPECT_NE(setUp.find("\x1b[?1049h"), std::string::npos) << c.name;
+    kill(child, c.signal);
+    const std::string output = pty.ReadUntil("\x1b[?1049l");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.name << " status " << status;
+    EXPECT_NE(output.find("\x1b[?1049l"), std::string::npos) << c.name << ": the alternate screen is left";
+    EXPECT_NE(output.find("\x1b[?25h"), std::string::npos) << c.name << ": the cursor is shown";
+    EXPECT_EQ(pty.Settings().c_lflag, pty.original.c_lflag) << c.name << ": the terminal is not raw";
+  }
+}
+
+TEST(TerminalHostTest, ABrokenPipeAndASignalIgnoredAtTheStartLeaveTheProgramRunning) {
+  Pty pty;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGUSR1, SIG_IGN);
+    std::string error;
+    std::unique_ptr<TerminalHost> host = TerminalHost::OpenOn(pty.slave, pty.slave, error);
+    if (!host) _exit(2);
+    raise(SIGUSR1);
+    raise(SIGPIPE);  // a write to a closed pipe or socket fails instead
+    host.reset();
+    struct sigaction after {};
+    sigaction(SIGUSR1, nullptr, &after);
+    _exit(after.sa_handler == SIG_IGN ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(TerminalHostTest, ATerminalThatTakesNoMoreOutputEndsTheProgram) {
+  Pty input, output;
+  std::string error;
+  std::unique_ptr<TerminalHost> host = TerminalHost::OpenOn(input.slave, output.slave, error);
+  ASSERT_TRUE(host) << error;
+  close(output.master);  // the terminal window closes; the keys still come from elsewhere
+  output.master = -1;
+  host->Present(Frame{Screen(3), false, 1, 1});
+  std::vector<InputEvent> events = NextInput(*host);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, InputKind::Quit);
+  EXPECT_EQ(events[0].code, 129);
+  events.clear();
+  host->ReadInput(events);
+  EXPECT_TRUE(events.empty()) << "told once";
+}
+
+TEST(TerminalHostTest, AStopDuringAFrameWaitsForTheFrameToEnd) {
+  Pty pty;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const ScreenModel screen = Checkerboard();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    std::string error;
+    std::unique_ptr<TerminalHost> host = TerminalHost::OpenOn(pty.slave, pty.slave, error);
+    if (!host) _exit(2);
+    if (write(ready[1], "r", 1) != 1) _exit(4);
+    host->Present(Frame{screen, false, 1, 1});  // stalls: nobody reads yet
+    const char done[] = "<done>";
+    if (write(pty.slave, done, sizeof done - 1) < 0) _exit(5);
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  // The frame fills the terminal's buffer: the child sleeps in its write.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ProcessState(child) != 'S' && std::chrono::steady_clock::now() < end) usleep(1000);
+  ASSERT_EQ(ProcessState(child), 'S') << "the frame write never stalled";
+  kill(child, SIGTSTP);
+  const std::string output = pty.ReadUntil("\x1b[?1049l");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  const std::size_t frame = output.find("\x1b[?7l") + 5;
+  const std::size_t restore = output.find("\x1b[?1049l", frame);
+  ASSERT_NE(restore, std::string::npos);
+  const std::string before = output.substr(frame, restore - frame);
+  EXPECT_EQ(std::count(before.begin(), before.end(), 'x') + std::count(before.begin(), before.end(), 'y'), 80 * 25)
+      << "the restore bytes came inside the frame";
+  kill(child, SIGCONT);
+  pty.ReadUntil("<done>");
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  tcsetattr(pty.slave, TCSANOW, &pty.original);
 }
 
 TEST(TerminalHostTest, ASuspendLeavesTheTerminalAndAContinueTakesItBack) {
