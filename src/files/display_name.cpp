@@ -152,14 +152,18 @@ std::vector<std::string> PickerDisplayNames(const std::vector<std::string_view>&
   for (std::size_t first = 0; first < byLook.size();) {
     std::size_t last = first + 1;
     while (last < byLook.size() && lookOf[byLook[last]] == lookOf[byLook[first]]) ++last;
-    // Of names that look the same, those shown whole with cells unlike the
-    // others' keep them; the rest must change.
+    // Of names that look the same, those shown whole keep their cells
+    // unless another name shown whole has the very same; the rest change.
     std::vector<std::size_t> alike;
-    for (std::size_t i = first; i < last; ++i) {
-      const std::size_t k = byLook[i];
-      const bool sameBefore = i > first && forms[byLook[i - 1]] == forms[k];
-      const bool sameAfter = i + 1 < last && forms[byLook[i + 1]] == forms[k];
-      if (!parts[k].whole || sameBefore || sameAfter) alike.push_back(k);
+    for (std::size_t same = first; same < last;) {
+      std::size_t end = same + 1;
+      while (end < last && forms[byLook[end]] == forms[byLook[same]]) ++end;
+      const auto whole = std::count_if(byLook.begin() + same, byLook.begin() + end,
+                                       [&](std::size_t k) { return parts[k].whole; });
+      for (std::size_t i = same; i < end; ++i) {
+        if (!parts[byLook[i]].whole || whole > 1) alike.push_back(byLook[i]);
+      }
+      same = end;
     }
     if (last - first > 1 && !alike.empty()) {
       std::sort(alike.begin(), alike.end());
