@@ -77,45 +77,65 @@ class Looks {
  public:
   void Add(const std::string& form) { ++count_[Look(form)]; }
   void Remove(const std::string& form) { --count_[Look(form)]; }
-  bool Taken(const std::string& form) const {
-    const auto found = count_.find(Look(form));
-    return found != count_.end() && found->second > 0;
-  }
+  bool Taken(const std::string& form) const { return Count(form) > 0; }
+  bool TakenTwice(const std::string& form) const { return Count(form) > 1; }
 
  private:
+  int Count(const std::string& form) const {
+    const auto found = count_.find(Look(form));
+    return found == count_.end() ? 0 : found->second;
+  }
+
   std::unordered_map<std::string, int> count_;
 };
 
 // Gives the names `alike` (list positions in list order, forms that look
-// the same) new forms unlike each other and every form in `looks`: all
-// showing the same number of end characters if one works, else numbers.
+// the same) new forms unlike each other and every form in `looks`. They all
+// show the same number of end characters, the number that tells the most
+// of them apart (the first tried of equals); the others carry numbers.
 void TellApart(const std::vector<NameParts>& parts, const std::vector<std::size_t>& alike,
                std::vector<std::string>& forms, Looks& looks) {
   const bool canShowEnds = std::none_of(alike.begin(), alike.end(), [&](std::size_t k) { return parts[k].whole; });
   std::size_t longestRoom = 0;
   for (std::size_t k : alike) longestRoom = std::max(longestRoom, StemRoom(parts[k]));
   std::vector<std::size_t> ends;
-  for (std::size_t end = kFirstEndTried; end < longestRoom; ++end) ends.push_back(end);
-  for (std::size_t end = kFirstEndTried - 1; end >= 1; --end) ends.push_back(end);
+  if (canShowEnds) {
+    for (std::size_t end = kFirstEndTried; end < longestRoom; ++end) ends.push_back(end);
+    for (std::size_t end = kFirstEndTried - 1; end >= 1; --end) ends.push_back(end);
+  }
 
-  std::vector<std::string> tried(alike.size());
-  for (std::size_t end : canShowEnds ? ends : std::vector<std::size_t>{}) {
+  std::vector<std::string> best(alike.size());
+  std::vector<bool> bestApart(alike.size(), false);
+  std::size_t bestCount = 0;
+  for (std::size_t end : ends) {
+    std::vector<std::string> tried(alike.size());
     Looks these;
-    bool apart = true;
-    for (std::size_t i = 0; i < alike.size() && apart; ++i) {
+    for (std::size_t i = 0; i < alike.size(); ++i) {
       tried[i] = Shortened(parts[alike[i]], end);
-      apart = !looks.Taken(tried[i]) && !these.Taken(tried[i]);
       these.Add(tried[i]);
     }
-    if (!apart) continue;
+    std::vector<bool> apart(alike.size());
+    std::size_t count = 0;
     for (std::size_t i = 0; i < alike.size(); ++i) {
-      forms[alike[i]] = tried[i];
-      looks.Add(tried[i]);
+      apart[i] = !looks.Taken(tried[i]) && !these.TakenTwice(tried[i]);
+      count += apart[i] ? 1 : 0;
     }
-    return;
+    if (count > bestCount) {
+      best = std::move(tried);
+      bestApart = std::move(apart);
+      bestCount = count;
+    }
+    if (bestCount == alike.size()) break;
+  }
+  for (std::size_t i = 0; i < alike.size(); ++i) {
+    if (!bestApart[i]) continue;
+    forms[alike[i]] = best[i];
+    looks.Add(best[i]);
   }
   std::size_t number = 1;
-  for (std::size_t k : alike) {
+  for (std::size_t i = 0; i < alike.size(); ++i) {
+    if (bestApart[i]) continue;
+    const std::size_t k = alike[i];
     while (looks.Taken(Numbered(parts[k], number))) ++number;
     forms[k] = Numbered(parts[k], number++);
     looks.Add(forms[k]);

@@ -24,10 +24,12 @@ std::string PickerDisplayName(std::string_view hostName);
 // shown whole are the exception: "A.ANS" and "a.ans" stay themselves). Each
 // name looks as it would alone where that is unlike the others. Names that
 // would look alike show their end as well, the same number of characters of
-// it for all of them, if some number tells them apart ("art_the_first.ans",
-// "art_the_final.ans" -> "art_~rst.ans", "art_~nal.ans"); where none does,
-// or where two names give the same cells, each carries a number in list
-// order behind its "~" instead ("art_th~1.ans", "art_th~2.ans").
+// it for all of them, the number that tells the most of them apart
+// ("art_the_first.ans", "art_the_final.ans" -> "art_~rst.ans",
+// "art_~nal.ans"); those it leaves alike, and names that give the same
+// cells, carry a number in list order behind the "~" instead
+// ("art_the_fast_light.ans", "art_the_first_light.ans" -> "art_th~1.ans",
+// "art_th~2.ans").
 std::vector<std::string> PickerDisplayNames(const std::vector<std::string_view>& hostNames);
 
 // Cells cut to `width` by dropping their start behind a "..." mark, for a

@@ -62,6 +62,8 @@ struct ListCase {
   std::vector<std::string> shown;  // what the picker writes for each
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
 class PickerList : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(PickerList, NoTwoEntriesLookAlike) {
@@ -107,6 +109,9 @@ const ListCase kListCases[] = {
     {"OnlyTheMiddleDiffersSoNumbersTell",
      {"art_the_fast_light.ans", "art_the_first_light.ans"},
      {"art_th~1.ans", "art_th~2.ans"}},
+    {"EndsForThoseTheyTellNumbersForTheRest",
+     {"art_the_end.ans", "art_the_fast_light.ans", "art_the_first_light.ans", "Art_the_fog.ans"},
+     {"art_~end.ans", "art_th~1.ans", "art_th~2.ans", "Art_~fog.ans"}},
     {"SameCellsFromDifferentNamesGetNumbers",
      {"\xE6\x97\xA5.ans", "\xE6\x9C\xAC.ans", "x.ans"},
      {"\xA8~1.ans", "\xA8~2.ans", "x.ans"}},
