@@ -36,6 +36,7 @@ part menu.sh
 part mouse.sh
 part display.sh
 part picker.sh
+part names.sh
 part hostile.sh
 
 measure_idle_finish
