@@ -2,7 +2,7 @@
 # name order without regard to case, and the bottom edge of the list's frame
 # shows the full name of the highlighted entry, following the highlight.
 
-names="$work/names"
+names="$work/names/art"  # the pane keeps its own files in $work/names
 mkdir -p "$names"
 long=art_the_first_light_of_a_long_morning_over_the_harbour_at_dawn.ans
 # Written out of order, so that neither the order of writing nor a byte
@@ -37,7 +37,9 @@ else
   show_pane names
 fi
 distinct=$(list_entries | tr ' ' '\n' | tr '[:upper:]' '[:lower:]' | sort -u | wc -l)
-[ "$distinct" = 7 ] && pass "no two of the 7 entries look alike" || fail "only $distinct of the 7 entries look apart"
+if [ "$distinct" = 7 ]; then pass "no two of the 7 entries look alike"; else
+  fail "only $distinct of the 7 entries look apart"
+fi
 
 # Down moves the highlight one entry on: to entry 2, then on to entry 5.
 downs=0
