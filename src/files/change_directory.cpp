@@ -1,9 +1,10 @@
 #include "files/change_directory.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include "files/display_name.h"
 #include "files/host_text.h"
@@ -21,10 +22,7 @@ constexpr unsigned kMessagePauseMs = 750;
 
 std::string WorkingDirectory() {
   char path[PATH_MAX];
-  if (!getcwd(path, sizeof path)) {
-    errno = 0;
-    return {};
-  }
+  if (!getcwd(path, sizeof path)) return {};
   return path;
 }
 
@@ -35,10 +33,29 @@ void WriteDirectory(const std::string& directory, int row) {
   WriteCells(KeepEndOfCells(HostTextCells(directory), ScreenColumns() - kTextColumn + 1));
 }
 
+// The user's home: $HOME, or the password file's entry when that is unset
+// or empty; empty when neither gives one.
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
+  return {};
+}
+
+// "~" alone or at the start of "~/..." is the user's home, as a shell
+// reads it; "~name" stays a name of its own.
+bool ExpandHome(std::string& path) {
+  if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/')) return true;
+  const std::string home = HomeDirectory();
+  if (home.empty()) return false;
+  path.replace(0, 1, home);
+  return true;
+}
+
 // There are no drives here. A line that names one ("Q:", "C:\ART") is a
 // DOS directory that does not exist on this machine, so it is refused like
 // any other such directory. Backslashes separate directories as on DOS,
-// and typed CP437 characters become UTF-8 for the host.
+// and typed CP437 characters become UTF-8 for the host; a leading "~" is the
+// user's home ("~\ART" as well as "~/art").
 bool ChangeTo(const std::string& line) {
   if (line.empty()) return true;
   if (line.size() >= 2 && line[1] == ':') return false;
@@ -46,11 +63,7 @@ bool ChangeTo(const std::string& line) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  if (chdir(path.c_str()) != 0) {
-    errno = 0;
-    return false;
-  }
-  return true;
+  return ExpandHome(path) && chdir(path.c_str()) == 0;
 }
 
 }  // namespace

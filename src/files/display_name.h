@@ -6,18 +6,36 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/utf8.h"
 
 inline constexpr std::size_t kPickerNameColumns = 12;
 
-// The name as the picker shows it, at most 12 cells. A longer name keeps
-// its extension of up to four characters and as much of its start as fits,
-// with a "~" where it was cut ("my long piece.ANS" -> "my long~.ANS");
+// The name as the picker shows it alone, at most 12 cells. A longer name
+// keeps its extension of up to four characters and as much of its start as
+// fits, with a "~" where it was cut ("my long piece.ANS" -> "my long~.ANS");
 // without such an extension it keeps its first 10 characters, a "~" and its
 // last character ("averyveryverylongname" -> "averyveryv~e").
 std::string PickerDisplayName(std::string_view hostName);
 
+// The names of one list as the picker shows them, at most 12 cells each and
+// no two alike, also when case is not looked at (names short enough to be
+// shown whole are the exception: "A.ANS" and "a.ans" stay themselves). Each
+// name looks as it would alone where that is unlike the others. Names that
+// would look alike show their end as well, the same number of characters of
+// it for all of them, the number that tells the most of them apart
+// ("art_the_first.ans", "art_the_final.ans" -> "art_~rst.ans",
+// "art_~nal.ans"); those it leaves alike, and names that give the same
+// cells, carry a number in list order behind the "~" instead
+// ("art_the_fast_light.ans", "art_the_first_light.ans" -> "art_th~1.ans",
+// "art_th~2.ans").
+std::vector<std::string> PickerDisplayNames(const std::vector<std::string_view>& hostNames);
+
 // Cells cut to `width` by dropping their start behind a "..." mark, for a
 // directory whose end says the most.
 std::string KeepEndOfCells(std::string_view cells, std::size_t width);
+
+// Cells cut to `width` by dropping their middle for a "..." mark, for a
+// file name whose start and end (its extension) both count.
+std::string KeepEndsOfCells(std::string_view cells, std::size_t width);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "files/display_name.h"
 #include "files/write_cells.h"
@@ -24,10 +27,22 @@ constexpr int kListForeground = 8, kListBackground = 7;
 constexpr int kHighlightForeground = 11, kHighlightBackground = 0;
 constexpr int kPageForeground = 10, kPageBackground = 2;
 
+// The list's frame has nothing on its bottom edge (row 22), so the full name
+// of the highlighted entry goes there as the title goes on the top edge:
+// "╡ name ╞" in the title's colours, from column 3, cut to leave at least
+// one line cell before the corner. The note that names were left out goes
+// on the top edge of the legend's box (row 23) in the same way.
+constexpr int kFullNameRow = 22, kUnlistedRow = 23;
+constexpr int kLabelColumn = 3, kLabelEndColumn = 78;
+constexpr int kTitleForeground = 14, kFrameForeground = 15, kLegendFrameForeground = 11, kFrameBackground = 1;
+constexpr char kDoubleLine = '\xCD', kDoubleLeft = '\xB5', kDoubleRight = '\xC6';
+constexpr char kSingleLine = '\xC4', kSingleLeft = '\xB4', kSingleRight = '\xC3';
+
 enum class PageTurn { None, Next, Previous };
 
 struct PickerState {
   const FileNameTable* table = nullptr;
+  std::vector<std::string> shown;  // entry k as the list shows it: shown[k - 1]
   int count = 0;
   int pageCount = 1;
   int page = 1;
@@ -50,7 +65,35 @@ void WriteEntry(const PickerState& state, int entry, int foreground, int backgro
   SetForeground(foreground);
   SetBackground(background);
   GotoCell(3 + kSlotWidth * (column - 1), row + 1);
-  WriteCells(PickerDisplayName(FileTableName(*state.table, entry)));
+  WriteCells(state.shown[static_cast<std::size_t>(entry - 1)]);
+}
+
+// Writes "left text right" from kLabelColumn on `row`, the text in the
+// title colours, the brackets and the line that follows to the end of the
+// edge in the frame colour.
+void WriteEdgeLabel(int row, const std::string& text, int frameForeground, char line, char left, char right) {
+  const std::string cells = KeepEndsOfCells(text, kLabelEndColumn - kLabelColumn + 1 - 4);
+  SetBackground(kFrameBackground);
+  SetForeground(frameForeground);
+  GotoCell(kLabelColumn, row);
+  WriteCells(std::string(1, left) + " ");
+  SetForeground(kTitleForeground);
+  WriteCells(cells);
+  SetForeground(frameForeground);
+  const int after = kLabelColumn + 2 + static_cast<int>(cells.size());
+  GotoCell(after, row);
+  WriteCells(std::string(" ") + right + std::string(static_cast<std::size_t>(kLabelEndColumn + 1 - after - 2), line));
+}
+
+void WriteFullName(const PickerState& state) {
+  WriteEdgeLabel(kFullNameRow, HostTextCells(FileTableName(*state.table, state.Highlighted())), kFrameForeground,
+                 kDoubleLine, kDoubleLeft, kDoubleRight);
+}
+
+void WriteUnlistedNote(const FileNameTable& table) {
+  if (table.unlisted == 0) return;
+  WriteEdgeLabel(kUnlistedRow, "... and " + std::to_string(table.unlisted) + " more not listed",
+                 kLegendFrameForeground, kSingleLine, kSingleLeft, kSingleRight);
 }
 
 void WriteTwoDigits(int column, int value) {
@@ -70,6 +113,8 @@ void DrawPage(const PickerState& state) {
   SetBackground(kPageBackground);
   WriteTwoDigits(74, state.page);
   WriteTwoDigits(77, state.pageCount);
+  WriteUnlistedNote(*state.table);
+  WriteFullName(state);
   WriteEntry(state, state.Highlighted(), kHighlightForeground, kHighlightBackground);
   if (Settings.MouseEnabled) {
     MouseShow();
@@ -77,12 +122,13 @@ void DrawPage(const PickerState& state) {
   }
 }
 
-// Only the two entries concerned are written again; a move onto the entry
-// that is highlighted already writes nothing.
+// Only the two entries concerned and the full name are written again; a
+// move onto the entry that is highlighted already writes nothing.
 void MoveHighlight(PickerState& state, int entry) {
   if (entry == state.Highlighted()) return;
   WriteEntry(state, state.Highlighted(), kListForeground, kListBackground);
   PlaceHighlight(state, entry);
+  WriteFullName(state);
   WriteEntry(state, entry, kHighlightForeground, kHighlightBackground);
 }
 
@@ -130,6 +176,11 @@ void PickFile(int& index, const FileNameTable& table, int count, std::uint8_t& e
     return;
   }
   index = std::clamp(index, 1, state.count);
+  // Shortened for the whole list at once, so that no two look alike.
+  std::vector<std::string_view> names;
+  names.reserve(static_cast<std::size_t>(state.count));
+  for (int entry = 1; entry <= state.count; ++entry) names.push_back(FileTableName(table, entry));
+  state.shown = PickerDisplayNames(names);
   bool picked = false;
   state.pageCount = state.count <= kPageSize ? 1 : (state.count + kPageSize - 1) / kPageSize;
   state.page = index <= kPageSize ? 1 : (index + kPageSize - 1) / kPageSize;

@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
+#include <memory>
 
 #include "files/dos_mask.h"
 #include "files/host_text.h"
+#include "files/name_order.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ bool IsRegularFile(DIR* dir, const dirent& entry) {
       return false;
   }
   struct stat status;
-  if (fstatat(dirfd(dir), entry.d_name, &status, 0) != 0) {
-    errno = 0;
-    return false;
-  }
+  if (fstatat(dirfd(dir), entry.d_name, &status, 0) != 0) return false;
   return S_ISREG(status.st_mode);
 }
 
@@ -49,25 +47,44 @@ void ScanDirectory(std::string mask, FileNameTable& table, int& count) {
   count = 0;
   const DosMask parts = SplitDosMask(mask);
   DIR* dir = opendir(parts.directory.empty() ? "." : parts.directory.c_str());
-  if (!dir) {
-    errno = 0;
-    return;
-  }
+  if (!dir) return;
   std::u32string name;  // reused: one name at a time
   name.reserve(NAME_MAX);
-  while (count < kFileTableCapacity) {
-    const dirent* entry = readdir(dir);
-    if (!entry) break;
+  // Once the table is full, the names that still come before its last one
+  // wait here, a table at a time, to be merged in.
+  std::unique_ptr<FileNameTable> later;
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
     const std::string_view bytes(entry->d_name);
     DecodeUtf8(bytes, name);
     if (!MatchesDosMask(parts.pattern, name)) continue;
     if (!IsRegularFile(dir, *entry)) continue;
     // The table is written only once there is something to put in it.
-    if (count == 0) ResetFileTable(table, AbsoluteDirectory(parts.directory));
-    AddFileName(table, bytes);
-    ++count;
+    if (!found) ResetFileTable(table, AbsoluteDirectory(parts.directory));
+    found = true;
+    if (AddFileName(table, bytes)) continue;
+    if (!later) {
+      SortFileTable(table);
+      later.reset(NewFileTable());
+    }
+    if (!ComesBefore(bytes, FileTableName(table, FileTableSize(table)))) {
+      ++table.unlisted;
+    } else if (!AddFileName(*later, bytes)) {
+      MergeFileTables(table, *later);
+      if (ComesBefore(bytes, FileTableName(table, FileTableSize(table)))) {
+        AddFileName(*later, bytes);
+      } else {
+        ++table.unlisted;
+      }
+    }
   }
   closedir(dir);
-  errno = 0;
+  if (!found) return;
+  if (later) {
+    MergeFileTables(table, *later);
+  } else {
+    SortFileTable(table);
+  }
+  count = FileTableSize(table);
 }

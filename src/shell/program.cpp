@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <string>
 
@@ -33,7 +32,7 @@ void RestoreMachine() {
   if (!gStarted) return;
   gStarted = false;
   // The start-up directory may be gone by now; there is nothing to do then.
-  if (chdir(Settings.StartDirectory.c_str()) != 0) errno = 0;
+  [[maybe_unused]] const int gone = chdir(Settings.StartDirectory.c_str());
   if (gOldKeyboardHandler) SetKeyboardVector(gOldKeyboardHandler);
   if (gOldTimerHandler) SetTimerVector(gOldTimerHandler);
 }

@@ -29,6 +29,7 @@ void ResetFileTable(FileNameTable& table, std::string directory) {
   table.names.clear();
   table.offsets.clear();
   table.offsets.push_back(0);
+  table.unlisted = 0;
 }
 
 bool AddFileName(FileNameTable& table, std::string_view name) {

@@ -15,6 +15,7 @@ struct FileNameTable {
   std::string directory;               // where the names were found
   std::vector<char> names;             // every name back to back, no terminators
   std::vector<std::uint32_t> offsets;  // name k (from 1) is names[offsets[k-1], offsets[k])
+  std::uint64_t unlisted = 0;          // names that belonged in the list but found it full
 };
 
 // A table with its storage reserved once, so that filling it allocates
@@ -23,7 +24,8 @@ FileNameTable* NewFileTable();
 // Frees the table and clears the pointer.
 void FreeFileTable(FileNameTable*& table);
 
-// Empties the table and notes the directory of the names that follow.
+// Empties the table (none unlisted) and notes the directory of the names
+// that follow.
 void ResetFileTable(FileNameTable& table, std::string directory);
 // Appends a name; false (and nothing stored) when the table is full.
 bool AddFileName(FileNameTable& table, std::string_view name);

@@ -110,8 +110,8 @@ wait_for 5 row_has snap 7 "Change Directory" || fail "Esc in the capture list do
 tmux_ send-keys -t snap F3
 wait_for 5 pane_has snap "Select a File" || fail "F3 does not open the file list again"
 row=$(picker_row_of snap small40.ans)
-home_row=$(picker_row_of snap welcome.ans)
-if [ -n "$row" ] && [ -n "$home_row" ]; then
+home_row=2  # a list opens on its first entry
+if [ -n "$row" ]; then
   if [ "$row" -gt "$home_row" ]; then key=Down; else key=Up; fi
   for _ in $(seq $((row > home_row ? row - home_row : home_row - row))); do tmux_ send-keys -t snap "$key"; done
   wait_for 5 highlighted_in_list snap small40.ans || fail "small40.ans is not highlighted"
@@ -131,7 +131,7 @@ if [ -n "$row" ] && [ -n "$home_row" ]; then
   fi
   tmux_ send-keys -t snap Escape
 else
-  fail "small40.ans or welcome.ans is not in the list:"
+  fail "small40.ans is not in the list:"
   show_pane snap
   tmux_ send-keys -t snap Escape
 fi

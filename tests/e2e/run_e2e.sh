@@ -37,6 +37,7 @@ part mouse.sh
 part clicks.sh
 part display.sh
 part picker.sh
+part names.sh
 part hostile.sh
 part tunes.sh
 part signals.sh

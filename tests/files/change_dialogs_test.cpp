@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +120,80 @@ TEST_F(ChangeDialogsTest, TypedDirectoriesAreMadeCurrent) {
     ChangeDirectory(scratch.Path(), current);
     EXPECT_EQ(WorkingDirectory(), scratch.Path() + c.becomes) << c.typed;
     EXPECT_TRUE(host.ScriptDone()) << c.typed << " was refused";
+  }
+}
+
+// Sets HOME (or unsets it) for one test and puts it back after.
+class HomeSetting {
+ public:
+  explicit HomeSetting(const char* value) {
+    if (const char* old = std::getenv("HOME")) old_ = old;
+    if (value) {
+      setenv("HOME", value, 1);
+    } else {
+      unsetenv("HOME");
+    }
+  }
+  ~HomeSetting() {
+    if (old_) {
+      setenv("HOME", old_->c_str(), 1);
+    } else {
+      unsetenv("HOME");
+    }
+  }
+  HomeSetting(const HomeSetting&) = delete;
+  HomeSetting& operator=(const HomeSetting&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(ChangeDialogsTest, ALeadingTildeIsTheHomeDirectory) {
+  const std::string home = scratch.Path() + "/home";
+  scratch.MakeDirectory("home/art/new");
+  scratch.MakeDirectory("here/~art");
+  scratch.MakeDirectory("here/~");
+  const HomeSetting setting(home.c_str());
+  const struct {
+    std::string typed;
+    std::string becomes;  // "" when it is refused
+  } cases[] = {
+      {"~", home},
+      {"~/", home},
+      {"~/art", home + "/art"},
+      {"~\\art\\new", home + "/art/new"},
+      {"~art", scratch.Path() + "/here/~art"},  // a name of its own, not a user's home
+      {"./~", scratch.Path() + "/here/~"},
+      {"~/nosuch", ""},
+      {"~nosuch", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(chdir((scratch.Path() + "/here").c_str()), 0);
+    const milliseconds start = host.Elapsed();
+    host.Type(c.typed + "\r");
+    if (c.becomes.empty()) host.TypeAt(start + milliseconds(1000), "\r");  // asked again: keep
+    std::string current;
+    ChangeDirectory(scratch.Path(), current);
+    EXPECT_EQ(WorkingDirectory(), c.becomes.empty() ? scratch.Path() + "/here" : c.becomes) << c.typed;
+    EXPECT_EQ(host.Elapsed() - start, milliseconds(c.becomes.empty() ? 1000 : 0)) << c.typed;
+    EXPECT_TRUE(host.ScriptDone()) << c.typed;
+  }
+}
+
+TEST_F(ChangeDialogsTest, WithoutHomeTheTildeIsTheUsersEntry) {
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  std::error_code error;
+  if (!std::filesystem::is_directory(user->pw_dir, error)) GTEST_SKIP() << "no home directory " << user->pw_dir;
+  const std::string expected = std::filesystem::canonical(user->pw_dir).string();
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    ASSERT_EQ(chdir(scratch.Path().c_str()), 0);
+    const HomeSetting setting(value);
+    host.Type("~\r");
+    std::string current;
+    ChangeDirectory(scratch.Path(), current);
+    EXPECT_EQ(WorkingDirectory(), expected) << (value ? "HOME empty" : "HOME unset");
+    EXPECT_TRUE(host.ScriptDone());
   }
 }
 

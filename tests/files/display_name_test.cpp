@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "files/display_name.h"
 
@@ -43,6 +47,104 @@ INSTANTIATE_TEST_SUITE_P(
         // Shortening counts characters, not bytes.
         NameCase{"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.ans",
                  "\x82\x82\x82\x82\x82\x82\x82~.ans"}));
+
+// How cells read when case is not looked at.
+std::string Folded(std::string cells) {
+  for (char& c : cells) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return cells;
+}
+
+struct ListCase {
+  const char* name;
+  std::vector<std::string> host;   // one list, in list order
+  std::vector<std::string> shown;  // what the picker writes for each
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class PickerList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(PickerList, NoTwoEntriesLookAlike) {
+  const ListCase& c = GetParam();
+  const std::vector<std::string_view> names(c.host.begin(), c.host.end());
+  const std::vector<std::string> shown = PickerDisplayNames(names);
+  EXPECT_EQ(shown, c.shown);
+  ASSERT_EQ(shown.size(), c.host.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_LE(shown[i].size(), kPickerNameColumns) << shown[i];
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      // Only two names shown whole may differ by case alone.
+      const bool bothWhole = shown[i] == HostTextCells(c.host[i]) && shown[j] == HostTextCells(c.host[j]);
+      EXPECT_NE(bothWhole ? shown[i] : Folded(shown[i]), bothWhole ? shown[j] : Folded(shown[j]))
+          << c.host[i] << " and " << c.host[j];
+    }
+  }
+}
+
+std::vector<std::string> Numbered(const char* format, int count) {
+  std::vector<std::string> names;
+  char name[64];
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(name, sizeof name, format, i);
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+const ListCase kListCases[] = {
+    {"NamesUnlikeAloneStayAsAlone",
+     {"A.ANS", "my long piece.ANS", "other long name.ans"},
+     {"A.ANS", "my long~.ANS", "other l~.ans"}},
+    {"ASharedStartShowsTheEnds",
+     {"art_the_end.ans", "art_the_final_word.ans", "art_the_first_light.ans", "Art_the_fog.ans"},
+     {"art_~end.ans", "art_~ord.ans", "art_~ght.ans", "Art_~fog.ans"}},
+    {"MoreOfTheEndWhereThreeDoNotTell",
+     {"xyz-artist1-01.ans", "xyz-artist1-02.ans", "xyz-artist2-01.ans", "xyz-other.ans"},
+     {"xyz~1-01.ans", "xyz~1-02.ans", "xyz~2-01.ans", "xyz-oth~.ans"}},
+    {"NoExtensionToKeep",
+     {"averyveryverylongname", "averyveryveryshortname", "averyveryverylongnamf"},
+     {"averyv~gname", "averyv~tname", "averyveryv~f"}},
+    {"OnlyTheMiddleDiffersSoNumbersTell",
+     {"art_the_fast_light.ans", "art_the_first_light.ans"},
+     {"art_th~1.ans", "art_th~2.ans"}},
+    {"EndsForThoseTheyTellNumbersForTheRest",
+     {"art_the_end.ans", "art_the_fast_light.ans", "art_the_first_light.ans", "Art_the_fog.ans"},
+     {"art_~end.ans", "art_th~1.ans", "art_th~2.ans", "Art_~fog.ans"}},
+    {"SameCellsFromDifferentNamesGetNumbers",
+     {"\xE6\x97\xA5.ans", "\xE6\x9C\xAC.ans", "x.ans"},
+     {"\xA8~1.ans", "\xA8~2.ans", "x.ans"}},
+    {"CaseAloneTellsNamesShownWhole", {"A.ANS", "a.ans"}, {"A.ANS", "a.ans"}},
+    {"AShortenedNameNeverPosesAsAWholeOne", {"abcdefg~.ans", "abcdefghijk.ans"}, {"abcdefg~.ans", "abcd~ijk.ans"}},
+    {"CaseAloneDoesNotTellShortenedNames",
+     {"abcdefghijk.ans", "ABCDEFGHIJK.ANS"},
+     {"abcdef~1.ans", "ABCDEF~2.ANS"}},
+    {"ANumberAlreadyShownIsSkipped",
+     {"art_th~1.ans", "art_the_fast_light.ans", "art_the_first_light.ans"},
+     {"art_th~1.ans", "art_th~2.ans", "art_th~3.ans"}},
+    {"ControlsStayCells",
+     {"\x1b]0;evil\x07 one.ans", "\x1b]0;evil\x07 two.ans"},
+     {"\x1b]0;~one.ans", "\x1b]0;~two.ans"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PickerList, ::testing::ValuesIn(kListCases),
+                         [](const auto& named) { return std::string(named.param.name); });
+
+TEST(PickerListMany, ASeriesShowsItsNumbers) {
+  const std::vector<std::string> host = Numbered("photo_2024_%04d.ans", 300);
+  const std::vector<std::string_view> names(host.begin(), host.end());
+  const std::vector<std::string> shown = PickerDisplayNames(names);
+  EXPECT_EQ(shown.front(), "phot~001.ans");
+  EXPECT_EQ(shown.back(), "phot~300.ans");
+  EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), host.size());
+}
+
+TEST(FullNameCells, KeepBothEndsAroundAMark) {
+  EXPECT_EQ(KeepEndsOfCells("short.ans", 20), "short.ans");
+  EXPECT_EQ(KeepEndsOfCells("abcdefghijklmnopqrstuvwxyz.ans", 12), "abcd...z.ans");
+  EXPECT_EQ(KeepEndsOfCells("abcdefghijklmnopqrstuvwxyz.ans", 12).size(), 12u);
+}
 
 TEST(DirectoryCells, KeepTheEndBehindAMark) {
   EXPECT_EQ(KeepEndOfCells("/home/art", 20), "/home/art");

@@ -233,6 +233,76 @@ TEST_F(PickFileTest, LongAndStrangeNamesShowMappedInTwelveCells) {
   FreeFileTable(table);
 }
 
+// Row 22, the list frame's bottom edge, with `text` as its label, or row 23,
+// the legend box's top edge: "╡ text ╞" from column 3 on the line.
+std::string EdgeWithLabel(bool listFrame, const std::string& text) {
+  const char line = listFrame ? '\xCD' : '\xC4';
+  std::string row = listFrame ? "\xC8" : "\xDA";
+  row += line;
+  if (!text.empty()) row += std::string(listFrame ? "\xB5 " : "\xB4 ") + text + (listFrame ? " \xC6" : " \xC3");
+  row += std::string(79 - row.size(), line);
+  return row + (listFrame ? "\xBC" : "\xBF");
+}
+
+TEST_F(PickFileTest, TheFullNameOfTheHighlightedEntryFollowsIt) {
+  const std::string longest =
+      "art_the_first_light_of_a_long_morning_over_the_harbour_seen_from_the_old_pier_at_dawn.ans";
+  FileNameTable* table = NewFileTable();
+  ResetFileTable(*table, "/art");
+  AddFileName(*table, longest);
+  AddFileName(*table, "art_the_final_word.ans");
+  AddFileName(*table, "\x1b]0;evil\x07 caf\xC3\xA9.ans");
+  const std::string cut = longest.substr(0, 34) + "..." + longest.substr(longest.size() - 35);
+  const struct {
+    std::vector<Command> commands;
+    std::string label;
+  } cases[] = {
+      {{}, cut},
+      {{C::Down}, "art_the_final_word.ans"},
+      {{C::Down, C::Down}, "\x1b]0;evil\x07 caf\x82.ans"},
+      {{C::End, C::Up, C::Up}, cut},
+  };
+  for (const auto& c : cases) {
+    for (Command command : c.commands) Press(host, command, false);
+    Press(host, Command::Esc, false);
+    int index = 1;
+    PickFile(index, *table, 3, exitFlag);
+    EXPECT_EQ(ScreenText(22, 1, 80), EdgeWithLabel(true, c.label)) << ScreenDump();
+    for (int column = 5; column < 5 + static_cast<int>(c.label.size()); ++column) {
+      EXPECT_EQ(AttributeAt(column, 22), 0x1E) << "yellow on blue, like the title: column " << column;
+    }
+    for (int column : {1, 2, 3, 4, 79, 80}) EXPECT_EQ(AttributeAt(column, 22), 0x1F) << column;
+  }
+  EXPECT_EQ(cut.size(), 72u);
+  EXPECT_EQ(host.bells, 0) << "a byte of a name acted as a control";
+  FreeFileTable(table);
+
+  // A page command shows the name of the entry it highlights.
+  host.Key('+');
+  host.Key(27);
+  Run(101, 50);
+  EXPECT_EQ(ScreenText(22, 1, 80), EdgeWithLabel(true, "F101.ANS"));
+}
+
+TEST_F(PickFileTest, NamesLeftOutOfAFullListAreCountedUnderIt) {
+  FileNameTable* table = NewFileTable();
+  ResetFileTable(*table, "/art");
+  AddFileName(*table, "A.ANS");
+  host.Key(27);
+  int index = 1;
+  PickFile(index, *table, 1, exitFlag);
+  EXPECT_EQ(ScreenText(23, 1, 80), EdgeWithLabel(false, "")) << "nothing left out, nothing said";
+
+  table->unlisted = 12345;
+  host.Key(27);
+  index = 1;
+  PickFile(index, *table, 1, exitFlag);
+  EXPECT_EQ(ScreenText(23, 1, 80), EdgeWithLabel(false, "... and 12345 more not listed"));
+  for (int column = 5; column < 5 + 29; ++column) EXPECT_EQ(AttributeAt(column, 23), 0x1E) << column;
+  for (int column : {1, 3, 35, 80}) EXPECT_EQ(AttributeAt(column, 23), 0x1B) << column;
+  FreeFileTable(table);
+}
+
 // The screen as it stood while the picker waited, sampled by the timer.
 struct Marker {
   static inline InterruptHandler chained = nullptr;

@@ -81,17 +81,21 @@ TEST_F(ScanDirectoryTest, ListsRegularFilesThatMatchAndOpensThemByTheirRealPath)
   }
 }
 
-TEST_F(ScanDirectoryTest, KeepsTheDirectoryOrderAndGivesItAgain) {
-  for (const char* name : {"m.ans", "b.ans", "z.ans", "a.ans", "q.ans", "k.ans"}) scratch.Write(name);
-  std::vector<std::string> directoryOrder;
-  for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
-    directoryOrder.push_back(entry.path().filename().string());
+TEST_F(ScanDirectoryTest, ListsInNameOrderWithoutRegardToCaseAndGivesItAgain) {
+  const std::vector<std::string> inOrder = {
+      "10.ans", "9.ans", "A.ans", "a.ans", "art_x.ans", "arta.ans", "B.ans", "b.ans",
+      "cafe.ans", "caf\xC3\xA9.ans", "caf\xE9.ans", "k.ans", "m.ans", "Q.ans", "z.ans"};
+  // Written in an order of their own, so that neither the order of
+  // writing nor a byte order gives the list.
+  for (const std::size_t k : {7u, 13u, 2u, 10u, 0u, 5u, 14u, 3u, 8u, 1u, 12u, 4u, 9u, 6u, 11u}) {
+    scratch.Write(inOrder[k]);
   }
   ScanDirectory("*.ANS", *table, count);
   const std::vector<std::string> first = Names(*table, count);
-  EXPECT_EQ(first, directoryOrder);
+  EXPECT_EQ(first, inOrder);
   ScanDirectory("*.ANS", *table, count);
   EXPECT_EQ(Names(*table, count), first);
+  EXPECT_EQ(table->unlisted, 0u);
 }
 
 TEST_F(ScanDirectoryTest, NoMatchOrNoDirectoryLeavesTheTableAsItWas) {
@@ -131,25 +135,28 @@ TEST_F(ScanDirectoryTest, AMaskWithADirectoryListsThatDirectoryWithBareNames) {
   }
 }
 
-TEST_F(ScanDirectoryTest, AHugeDirectoryGivesItsFirstNamesUpToTheCapacity) {
+TEST_F(ScanDirectoryTest, AHugeDirectoryGivesItsFirstNamesUpToTheCapacityAndCountsTheRest) {
   constexpr int kFiles = 20000;
   char name[32];
   for (int i = 0; i < kFiles; ++i) {
-    std::snprintf(name, sizeof name, "f%05d.ans", i);
+    std::snprintf(name, sizeof name, i % 2 ? "f%05d.ans" : "F%05d.ANS", i);
     std::ofstream(name).put('x');
   }
   scratch.Write("other.txt");
   ScanDirectory("*.ans", *table, count);
   ASSERT_EQ(count, kFileTableCapacity);
-  const std::vector<std::string> names = Names(*table, count);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-  std::vector<std::string> firstInDirectory;
-  for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
-    const std::string found = entry.path().filename().string();
-    if (found != "other.txt") firstInDirectory.push_back(found);
-    if (static_cast<int>(firstInDirectory.size()) == kFileTableCapacity) break;
+  EXPECT_EQ(table->unlisted, static_cast<std::uint64_t>(kFiles - kFileTableCapacity));
+  std::vector<std::string> first;
+  for (int i = 0; i < kFileTableCapacity; ++i) {
+    std::snprintf(name, sizeof name, i % 2 ? "f%05d.ans" : "F%05d.ANS", i);
+    first.emplace_back(name);
   }
-  EXPECT_EQ(names, firstInDirectory);
+  EXPECT_EQ(Names(*table, count), first);
+
+  // A scan that fits counts nothing left out.
+  ScanDirectory("F0000?.ans", *table, count);
+  EXPECT_EQ(count, 10);
+  EXPECT_EQ(table->unlisted, 0u);
 }
 
 }  // namespace
