@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,18 +144,91 @@ TEST_F(CaptureTest, SnapshotIsTheCellMemoryFromItsStart) {
   }
 }
 
-TEST_F(CaptureTest, NumbersCountUpAndAnOldFileIsOverwritten) {
+// Whatever has a name already keeps it, untouched: a capture of an earlier
+// run, a read-only file, a link (followed or dangling), a directory.
+TEST_F(CaptureTest, SnapshotTakesTheNextFreeNameAndReplacesNothing) {
+  const fs::path outside = dir_ / "outside";
+  fs::create_directory(outside);
+  WriteFile(outside / "target", "linked to");
   WriteFile("file0.cap", "left by an earlier run");
+  WriteFile("file1.cap", "read-only");
+  fs::permissions("file1.cap", fs::perms(0444));
+  fs::create_symlink(outside / "target", "file2.cap");
+  fs::create_symlink(outside / "nothing", "file3.cap");
+  fs::create_directory("file4.cap");
+  WriteFile("file6.cap", "after a gap");
+
+  SetForeground(14);
+  WriteText("first");
   TakeSnapshot(3);
+  EXPECT_EQ(ReadWholeFile("file5.cap"), MemoryBytes(4000));
+  EXPECT_EQ(Settings.CaptureNumber, 6);
+  WriteText(" second");
   TakeSnapshot(259);
-  EXPECT_EQ(fs::file_size("file0.cap"), 4000u);
-  EXPECT_EQ(fs::file_size("file1.cap"), 8000u);
-  EXPECT_EQ(Settings.CaptureNumber, 2);
+  EXPECT_EQ(ReadWholeFile("file7.cap"), MemoryBytes(8000));
+  EXPECT_EQ(Settings.CaptureNumber, 8);
+  EXPECT_TRUE(gMessageRows.empty()) << "a taken name is no failure";
+
+  EXPECT_EQ(ReadWholeFile("file0.cap"), "left by an earlier run");
+  EXPECT_EQ(ReadWholeFile("file1.cap"), "read-only");
+  EXPECT_EQ(ReadWholeFile(outside / "target"), "linked to");
+  EXPECT_EQ(fs::read_symlink("file3.cap"), outside / "nothing");
+  EXPECT_FALSE(fs::exists(outside / "nothing"));
+  EXPECT_TRUE(fs::is_directory("file4.cap"));
+  EXPECT_TRUE(fs::is_empty("file4.cap"));
+  EXPECT_EQ(ReadWholeFile("file6.cap"), "after a gap");
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"file0.cap", "file1.cap", "file2.cap", "file3.cap",
+                                                        "file4.cap", "file5.cap", "file6.cap", "file7.cap",
+                                                        "outside"}))
+      << "no temporary file is left";
 
   Settings.CaptureNumber = 117;
   TakeSnapshot(3);
-  EXPECT_TRUE(fs::exists("file117.cap"));
-  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"file0.cap", "file1.cap", "file117.cap"}));
+  EXPECT_EQ(fs::file_size("file117.cap"), 4000u);
+  EXPECT_EQ(Settings.CaptureNumber, 118);
+}
+
+// Copies of the program that start together in one directory all begin at
+// file0.cap; each picture still gets a name of its own.
+TEST_F(CaptureTest, CopiesSnapshottingInOneDirectoryKeepEveryPicture) {
+  constexpr int kCopies = 8;
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> copies;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(gate[1]);
+      char byte;
+      while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      Screen().cells[0] = static_cast<std::uint8_t>('A' + copy);
+      TakeSnapshot(3);
+      ::_exit(0);
+    }
+    copies.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);  // lets them all go at once
+  for (const pid_t pid : copies) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::vector<std::string> names;
+  std::string firstCells;
+  for (int number = 0; number < kCopies; ++number) {
+    const std::string name = "file" + std::to_string(number) + ".cap";
+    names.push_back(name);
+    const std::string bytes = ReadWholeFile(name);
+    EXPECT_EQ(bytes.size(), 4000u) << name;
+    if (!bytes.empty()) firstCells.push_back(bytes[0]);
+  }
+  std::sort(firstCells.begin(), firstCells.end());
+  EXPECT_EQ(firstCells, "ABCDEFGH") << "every copy's picture is there once";
+  EXPECT_EQ(DirectoryNames(), names);
 }
 
 TEST_F(CaptureTest, SnapshotIsShownAgainInItsOwnMode) {
@@ -285,8 +359,6 @@ TEST_F(CaptureTest, FailedSnapshotLeavesNoPartialFile) {
   const Case cases[] = {
       {"read-only directory", "", fs::perms(0644), fs::perms(0555), RLIM_INFINITY,
        "Cannot write file0.cap: Permission denied"},
-      {"read-only file of that name", "kept", fs::perms(0444), fs::perms(0777), RLIM_INFINITY,
-       "Cannot write file0.cap: Permission denied"},
       {"a write that fails half way", "kept", fs::perms(0666), fs::perms(0777), 1000,
        "Cannot write file0.cap: File too large"},
   };
@@ -331,9 +403,12 @@ TEST_F(CaptureTest, FailedSnapshotLeavesNoPartialFile) {
   }
   ::signal(SIGXFSZ, SIG_DFL);
 
-  // After a read-only file0.cap the next snapshot is written as file1.cap.
+  // With a read-only file0.cap left the next snapshot is written as file1.cap.
   fs::permissions("file0.cap", fs::perms(0444));
+  Settings.CaptureNumber = 0;
+  gMessageRows.clear();
   TakeSnapshot(3);
+  EXPECT_TRUE(gMessageRows.empty());
   EXPECT_EQ(fs::file_size("file1.cap"), 4000u);
   EXPECT_EQ(ReadWholeFile("file0.cap"), "kept");
 }
@@ -342,12 +417,27 @@ TEST_F(CaptureTest, CaptureThatCannotBeOpenedGivesAMessageAndReturns) {
   WriteFile("secret.cap", Pattern(4000));
   fs::permissions("secret.cap", fs::perms::none);
   fs::create_directory("folder.cap");
+  ASSERT_EQ(::mkfifo("pipe.cap", 0666), 0);
+  fs::create_symlink("/dev/null", "null.cap");
+  // A pipe that holds a picture, its writer gone: it reads to its end at once.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string piped = Pattern(4000);
+  ASSERT_EQ(::write(ends[1], piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
+  ::close(ends[1]);
+  const std::string pipePath = "/dev/fd/" + std::to_string(ends[0]);
   struct Case {
     const char* what;
     std::string name;
     std::string message;
+    bool asOtherUser = true;  // a file's permissions bind root too
   };
   const Case cases[] = {
+      {"a named pipe since the scan", "pipe.cap", "Cannot open pipe.cap: not a regular file"},
+      {"a link to a device", "null.cap", "Cannot open null.cap: not a regular file"},
+      {"a pipe with a picture in it", pipePath,
+       // The process's own descriptor, which only its own user may open again.
+       "Cannot open " + std::to_string(ends[0]) + ": not a regular file", false},
       {"gone since the scan", "gone.cap", "Cannot open gone.cap: No such file or directory"},
       {"no permission", "secret.cap", "Cannot open secret.cap: Permission denied"},
       {"a directory", "folder.cap", "Cannot open folder.cap: Is a directory"},
@@ -362,8 +452,10 @@ TEST_F(CaptureTest, CaptureThatCannotBeOpenedGivesAMessageAndReturns) {
     const milliseconds start = host.Elapsed();
     const int bells = host.bells;
     Settings.ViewedCaptureFile = c.name;
-    {
+    if (c.asOtherUser) {
       Unprivileged user;
+      ShowCapture(3);
+    } else {
       ShowCapture(3);
     }
     EXPECT_EQ(host.Elapsed() - start, milliseconds(1500)) << "no Enter is waited for";
@@ -373,6 +465,7 @@ TEST_F(CaptureTest, CaptureThatCannotBeOpenedGivesAMessageAndReturns) {
     EXPECT_EQ(CurrentMode(), 3);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(ScreenRowText(row), std::string(80, ' ')) << "row " << row;
   }
+  ::close(ends[0]);
 }
 
 }  // namespace
