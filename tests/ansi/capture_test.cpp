@@ -1,12 +1,20 @@
 #include "ansi/capture.h"
 
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -229,6 +237,84 @@ TEST_F(CaptureTest, CopiesSnapshottingInOneDirectoryKeepEveryPicture) {
   std::sort(firstCells.begin(), firstCells.end());
   EXPECT_EQ(firstCells, "ABCDEFGH") << "every copy's picture is there once";
   EXPECT_EQ(DirectoryNames(), names);
+}
+
+// Makes the calls that name a file without replacing one fail in this
+// process as a file system that lacks them fails them: renameat2 with
+// `renameError`, link and linkat with `linkError` (0: left alone). False
+// where the filter cannot be installed.
+bool RefuseNamingCalls(int renameError, int linkError) {
+#if defined(__x86_64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  auto fail = [](int error) { return static_cast<std::uint32_t>(SECCOMP_RET_ERRNO | (error & SECCOMP_RET_DATA)); };
+  std::vector<sock_filter> program = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, fail(renameError)),
+  };
+  if (linkError != 0) {
+#ifdef SYS_link
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_link, 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, fail(linkError)));
+#endif
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, fail(linkError)));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Where the file system cannot rename without replacing, or has no hard
+// links either, a snapshot still takes the next free name and replaces
+// nothing. Each case runs in a child process whose calls are refused.
+TEST_F(CaptureTest, SnapshotFallsBackWhereTheFileSystemLacksTheCalls) {
+  struct Case {
+    const char* what;
+    int renameError;
+    int linkError;
+  };
+  const Case cases[] = {
+      {"no rename without replacing: a link", EINVAL, 0},
+      {"a kernel without renameat2: a link", ENOSYS, 0},
+      {"no hard links either: an exclusive create", EINVAL, EPERM},
+      {"neither call exists: an exclusive create", ENOSYS, ENOSYS},
+  };
+  SetForeground(14);
+  WriteText("fallback");
+  const std::string picture = MemoryBytes(4000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) fs::remove_all(entry.path());
+    WriteFile("file0.cap", "left by an earlier run");
+    Settings.CaptureNumber = 0;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!RefuseNamingCalls(c.renameError, c.linkError)) ::_exit(2);
+      // The filter is in force: without it a rename of a missing file
+      // fails with ENOENT. (The C library reports ENOSYS as EINVAL.)
+      if (::renameat2(AT_FDCWD, "a", AT_FDCWD, "b", RENAME_NOREPLACE) == 0 || errno == ENOENT) ::_exit(3);
+      TakeSnapshot(3);
+      ::_exit(Settings.CaptureNumber == 2 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no system call filter here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile("file0.cap"), "left by an earlier run");
+    EXPECT_EQ(ReadWholeFile("file1.cap"), picture);
+    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"file0.cap", "file1.cap"})) << "no temporary file is left";
+  }
 }
 
 TEST_F(CaptureTest, SnapshotIsShownAgainInItsOwnMode) {
