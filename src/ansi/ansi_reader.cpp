@@ -1,11 +1,11 @@
 #include "ansi/ansi_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/open_for_reading.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ AnsiReader::~AnsiReader() { Close(); }
 
 bool AnsiReader::Open(const std::string& path) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenForReading(path, FileKind::Regular, openError_);
   if (fd < 0) return false;
   if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(capacity_);
   fd_ = fd;
@@ -56,6 +56,7 @@ void AnsiReader::Close() {
   ended_ = true;
   failed_ = false;
   error_ = 0;
+  openError_ = 0;
   next_ = end_ = nullptr;
   SetLineEnds(false);
 }
@@ -91,13 +92,10 @@ bool AnsiReader::Fill() {
 // A file whose readable part holds no CR was written with Unix line ends.
 // The first buffer decides most files and is kept for reading; only a file
 // whose first buffer holds neither a CR nor a Ctrl-Z is read on to the
-// first of them and then read again from its start. A pipe cannot be read
-// again, and a device may never end, so for anything but a regular file
-// the first buffer decides alone.
+// first of them and then read again from its start. Only regular files are
+// opened; should one not seek all the same, the first buffer decides alone.
 void AnsiReader::DecideLineEnds() {
-  struct stat status;
-  const bool regular = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
-  const off_t start = regular ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
   if (!Fill()) {
     SetLineEnds(true);
     return;

@@ -22,8 +22,13 @@ class AnsiReader {
   AnsiReader(const AnsiReader&) = delete;
   AnsiReader& operator=(const AnsiReader&) = delete;
 
-  // Opens a file for reading; false (with errno set) when it cannot be opened.
+  // Opens a regular file for reading; false when it cannot be opened or is
+  // something else (a pipe, a device, a directory), with the reason in
+  // OpenError().
   bool Open(const std::string& path);
+  // Why the last Open failed: an errno value, or kNotRegularFile
+  // (platform/open_for_reading.h); 0 after an Open that succeeded.
+  int OpenError() const { return openError_; }
   // Reads from memory instead, for tests, benchmarks and fuzzing. The bytes
   // must outlive the reading.
   void OpenMemory(std::string_view bytes);
@@ -80,6 +85,7 @@ class AnsiReader {
   bool ended_ = true;  // nothing more comes from the file
   bool failed_ = false;
   int error_ = 0;
+  int openError_ = 0;
   bool unixLineEnds_ = false;
   // The bytes that end a line: CR and Ctrl-Z, and LF in a Unix file.
   bool stops_[256] = {};

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "ansi/file_message.h"
 #include "platform/console.h"
+#include "platform/open_for_reading.h"
 #include "platform/screen_model.h"
 #include "platform/write_all.h"
 #include "state/program_settings.h"
@@ -64,74 +66,142 @@ int ReadUpTo(int fd, std::uint8_t* data, std::size_t size, std::size_t& got) {
   return 0;
 }
 
-// A capture file of the same name that is marked read-only is not
-// replaced, as the PC refused to write over a read-only file. Without a
-// write bit a file counts as read-only for every user, root included.
-int RefusesOverwrite(const std::string& name) {
-  struct stat info;
-  if (::lstat(name.c_str(), &info) != 0) return 0;  // no such file: nothing to refuse
-  if (S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
-  if (S_ISREG(info.st_mode) && ::access(name.c_str(), W_OK) != 0) return errno;
-  return 0;
+// A name that is taken, by a file, a link, a directory, anything, is never
+// replaced: it may hold a capture of an earlier run or of another copy of
+// the program working in the same directory.
+enum class Placed { Done, NameTaken, Unsupported };
+
+// Renaming without replacing is one step where the file system offers it.
+Placed RenameWithoutReplacing(const std::string& temporary, const std::string& name, int& error) {
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return Placed::Done;
+  error = errno;
+  if (error == EEXIST) return Placed::NameTaken;
+  if (error == EINVAL || error == ENOSYS || error == ENOTSUP) return Placed::Unsupported;
+  return Placed::Done;
 }
 
-// Writes the bytes under a temporary name beside the target and renames it
-// over the target once they are all on disk, so that a failed snapshot
-// leaves no partial file and keeps an earlier file of that name whole.
-int WriteCaptureFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  if (const int refused = RefusesOverwrite(name); refused != 0) return refused;
+// A second name for the written file is given only if it is free.
+Placed LinkWithoutReplacing(const std::string& temporary, const std::string& name, int& error) {
+  if (::link(temporary.c_str(), name.c_str()) == 0) return Placed::Done;
+  error = errno;
+  if (error == EEXIST) return Placed::NameTaken;
+  // EPERM is how FAT and some network file systems refuse hard links.
+  if (error == EPERM || error == ENOTSUP || error == ENOSYS || error == EMLINK) return Placed::Unsupported;
+  return Placed::Done;
+}
+
+// Where neither works the file is created under its name only if the name
+// is free, and written there; a failed write removes what it began.
+Placed CreateWithoutReplacing(const std::string& name, const std::vector<std::uint8_t>& bytes, int& error) {
+  FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!file.IsOpen()) {
+    error = errno;
+    return error == EEXIST ? Placed::NameTaken : Placed::Done;
+  }
+  error = WriteAll(file.Get(), bytes.data(), bytes.size());
+  if (file.Close() != 0 && error == 0) error = errno;
+  if (error != 0) ::unlink(name.c_str());
+  return Placed::Done;
+}
+
+// Gives the written temporary file the name `name` unless something has
+// that name already: Done (with `error` 0, or the errno of a failure) or
+// NameTaken. The temporary name is gone afterwards either way, except when
+// the name was taken.
+Placed PlaceUnderName(const std::string& temporary, const std::string& name,
+                      const std::vector<std::uint8_t>& bytes, int& error) {
+  error = 0;
+  Placed placed = RenameWithoutReplacing(temporary, name, error);
+  if (placed == Placed::Done) {
+    if (error != 0) ::unlink(temporary.c_str());
+    return placed;
+  }
+  if (placed == Placed::NameTaken) return placed;
+  error = 0;
+  placed = LinkWithoutReplacing(temporary, name, error);
+  if (placed == Placed::Unsupported) {
+    error = 0;
+    placed = CreateWithoutReplacing(name, bytes, error);
+  }
+  if (placed == Placed::Done) ::unlink(temporary.c_str());
+  return placed;
+}
+
+std::string CaptureName(int number) { return "file" + std::to_string(number) + ".cap"; }
+
+// Writes the bytes under a temporary name first, so that a failed snapshot
+// leaves no partial file, then gives them the first free name from
+// Settings.CaptureNumber on. Two copies of the program in one directory
+// therefore never write the same name, and none replaces a file. The number
+// ends past the name written, or past the name tried when writing failed.
+int WriteCaptureFile(const std::vector<std::uint8_t>& bytes, std::string& name) {
+  name = CaptureName(Settings.CaptureNumber);
 
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+    temporary = ".capture." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return errno;
+    if (fd < 0 && errno != EEXIST) {
+      const int error = errno;
+      ++Settings.CaptureNumber;
+      return error;
+    }
   }
-  if (fd < 0) return EEXIST;
+  if (fd < 0) {
+    ++Settings.CaptureNumber;
+    return EEXIST;
+  }
 
   FileDescriptor file(fd);
   int error = WriteAll(file.Get(), bytes.data(), bytes.size());
   if (file.Close() != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), name.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temporary.c_str());
-  return error;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    ++Settings.CaptureNumber;
+    return error;
+  }
+
+  for (;;) {
+    name = CaptureName(Settings.CaptureNumber);
+    const bool last = Settings.CaptureNumber == std::numeric_limits<int>::max();
+    if (!last) ++Settings.CaptureNumber;
+    if (PlaceUnderName(temporary, name, bytes, error) == Placed::Done) return error;
+    if (last) {
+      ::unlink(temporary.c_str());
+      return EEXIST;
+    }
+  }
 }
 
 }  // namespace
 
 void TakeSnapshot(int mode) {
-  const std::string name = "file" + std::to_string(Settings.CaptureNumber) + ".cap";
-  ++Settings.CaptureNumber;
-
   // The cells always come from the start of the colour memory, whatever
   // mode the screen is in now: the mode decides only how many.
   const int cells = mode == kTallMode ? kTallScreenCells : kScreenCells;
   const std::uint8_t* memory = VideoCells();
   const std::vector<std::uint8_t> bytes(memory, memory + 2 * cells);
 
-  if (const int error = WriteCaptureFile(name, bytes); error != 0) {
+  std::string name;
+  if (const int error = WriteCaptureFile(bytes, name); error != 0) {
     ShowFileError("Cannot write", name, error);
   }
 }
 
 void ShowCapture(int /*mode*/) {
   const std::string& path = Settings.ViewedCaptureFile;
-  // Non-blocking, so that a name that has become a pipe since the scan
-  // cannot hang the viewer; a regular file reads as usual.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  // Only a regular file is shown: a name that has become a pipe or a
+  // device since the scan would give a picture of whatever it sends.
+  int openError = 0;
+  FileDescriptor file(OpenForReading(path, FileKind::Regular, openError));
   if (!file.IsOpen()) {
-    ShowFileError("Cannot open", path, errno);
+    ShowFileError("Cannot open", path, openError);
     return;
   }
   struct stat info;
   if (::fstat(file.Get(), &info) != 0) {
     ShowFileError("Cannot read", path, errno);
-    return;
-  }
-  // A directory opens for reading here, but it was never a file to show.
-  if (S_ISDIR(info.st_mode)) {
-    ShowFileError("Cannot open", path, EISDIR);
     return;
   }
 

@@ -1,8 +1,12 @@
 #pragma once
 
 // Saves the start of the colour text memory as "file<N>.cap" in the current
-// directory (N = Settings.CaptureNumber, raised on success): character then
-// attribute per cell, 2000 cells, or 4000 in the 80x50 mode (259).
+// directory: character then attribute per cell, 2000 cells, or 4000 in the
+// 80x50 mode (259). N is the first number from Settings.CaptureNumber on
+// whose name nothing has yet, and no file is ever replaced, also when
+// another program takes names in the same directory at the same time.
+// Settings.CaptureNumber then stands past N; a snapshot that cannot be
+// written shows a message and still raises it past the name it tried.
 void TakeSnapshot(int mode);
 
 // Shows Settings.ViewedCaptureFile: the file size alone picks the text mode

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/open_for_reading.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -16,14 +17,34 @@ constexpr std::uint8_t kBoxAttribute = 0x4F;  // white on red
 constexpr std::uint8_t kTopLeft = 0xC9, kTopRight = 0xBB, kBottomLeft = 0xC8, kBottomRight = 0xBC;
 constexpr std::uint8_t kHorizontal = 0xCD, kVertical = 0xBA;
 constexpr int kFrameAndPadding = 4;  // frame and one blank on each side
+constexpr std::string_view kCut = "...";
+
+// The cells of text that the box can hold on this screen.
+std::size_t TextRoom() { return static_cast<std::size_t>(std::max(0, ScreenColumns() - kFrameAndPadding)); }
+
+// `cells` in at most `room` cells, with "..." where the rest was left out:
+// the end of a message, the middle of a name.
+std::string CutEnd(std::string_view cells, std::size_t room) {
+  if (cells.size() <= room) return std::string(cells);
+  if (room < kCut.size()) return std::string(cells.substr(0, room));
+  return std::string(cells.substr(0, room - kCut.size())) + std::string(kCut);
+}
+std::string CutMiddle(std::string_view cells, std::size_t room) {
+  if (cells.size() <= room) return std::string(cells);
+  // Without room for a letter on each side the name is only the mark; the
+  // message is then cut at its end as well.
+  if (room < kCut.size() + 2) return std::string(kCut);
+  const std::size_t kept = room - kCut.size();
+  const std::size_t tail = kept / 2;
+  return std::string(cells.substr(0, kept - tail)) + std::string(kCut) + std::string(cells.substr(cells.size() - tail));
+}
 
 }  // namespace
 
-void ShowFileMessage(std::string_view text) {
+void ShowFileMessage(std::string_view message) {
   const int columns = ScreenColumns();
   const int rows = ScreenRows();
-  const int room = std::max(0, columns - kFrameAndPadding);
-  if (static_cast<int>(text.size()) > room) text = text.substr(0, room);
+  const std::string text = CutEnd(message, TextRoom());
   const int width = static_cast<int>(text.size()) + kFrameAndPadding;
   const int left = (columns - width) / 2;  // 0-based column of the frame
   const int top = std::max(0, rows / 2 - 2);  // 0-based row of the frame
@@ -69,10 +90,9 @@ void ShowFileMessage(std::string_view text) {
 void ShowFileError(std::string_view action, std::string_view path, int error) {
   const std::size_t slash = path.find_last_of('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  std::string text(action);
-  text += ' ';
-  text += name;
-  text += ": ";
-  text += std::strerror(error);
-  ShowFileMessage(HostTextCells(text));
+  const std::string before = HostTextCells(std::string(action) + ' ');
+  const std::string after = HostTextCells(": " + OpenErrorText(error));
+  const std::size_t room = TextRoom();
+  const std::size_t nameRoom = room > before.size() + after.size() ? room - before.size() - after.size() : 0;
+  ShowFileMessage(before + CutMiddle(HostTextCells(name), nameRoom) + after);
 }

@@ -10,12 +10,15 @@
 inline constexpr std::chrono::milliseconds kFileMessageTime{1500};
 
 // Shows `text` in a white-on-red box in the middle of the screen for
-// kFileMessageTime. Every byte is shown as its CP437 glyph, control bytes
-// included; a text wider than the screen is cut.
+// kFileMessageTime. The box is as wide as its text needs, up to the width
+// of the screen; a text that does not fit even then ends in "...". Every
+// byte is shown as its CP437 glyph, control bytes included.
 void ShowFileMessage(std::string_view text);
 
 // "<action> <name>: <reason>", e.g. "Cannot open MYFILE.ANS: Permission
-// denied"; `path` is shown by its last component, `error` is an errno value.
+// denied"; `path` is shown by its last component, `error` is an errno value
+// or kNotRegularFile (platform/open_for_reading.h). A name too long for the
+// box gives up its middle to "...", so that the reason stays whole.
 // The text is host text (UTF-8 or any bytes) and is shown as the file lists
 // show names: a character without a CP437 glyph, or a byte that is no part
 // of UTF-8, as an inverted question mark.

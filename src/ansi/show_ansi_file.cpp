@@ -56,7 +56,7 @@ void ShowAnsiFile(unsigned delay, int mode) {
   // The reader closes the file on every way out, a Ctrl-Break included.
   AnsiReader file;
   if (!file.Open(Settings.AnsiFile)) {
-    const int error = errno;
+    const int error = file.OpenError();
     SetTextMode(kNormalMode);
     ShowFileError("Cannot open", Settings.AnsiFile, error);
     return;

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ansi_run.h"
+#include "platform/open_for_reading.h"
 
 namespace {
 
@@ -146,57 +148,6 @@ TEST(AnsiReaderTest, LineEndsDecidedBeyondTheFirstBuffer) {
   }
 }
 
-TEST(AnsiReaderTest, PipeDecidesFromWhatIsBuffered) {
-  for (const LineCase& c : {LineCase{"a\nb\n", {"a", "b"}, true}, LineCase{"a\nb\r\nc", {"a\nb", "c"}, false}}) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes));
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    ASSERT_EQ(::write(ends[1], c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
-    ::close(ends[1]);
-    AnsiReader file;
-    ASSERT_TRUE(file.Open("/dev/fd/" + std::to_string(ends[0])));
-    ::close(ends[0]);
-    EXPECT_EQ(file.UnixLineEnds(), c.unix);
-    EXPECT_EQ(ReadLines(file), c.lines);
-    EXPECT_FALSE(file.ReadFailed());
-  }
-}
-
-// A device that never ends is not read ahead for its line ends.
-TEST(AnsiReaderTest, EndlessDeviceIsDecidedFromTheFirstBuffer) {
-  AnsiReader file;
-  ASSERT_TRUE(file.Open("/dev/zero"));
-  EXPECT_TRUE(file.UnixLineEnds());
-  std::uint8_t c = 1;
-  for (std::size_t i = 0; i < 3 * AnsiReader::kBufferSize; ++i) {
-    ASSERT_TRUE(file.ReadChar(c));
-    ASSERT_EQ(c, 0);
-  }
-}
-
-TEST(AnsiReaderTest, MissingFileDoesNotOpen) {
-  AnsiReader file;
-  errno = 0;
-  EXPECT_FALSE(file.Open(testing::TempDir() + "/ansiscope-no-such-file.ans"));
-  EXPECT_EQ(errno, ENOENT);
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_TRUE(file.AtEnd());
-}
-
-// A directory opens but cannot be read: the stream reads as ended.
-TEST(AnsiReaderTest, ReadErrorEndsTheStream) {
-  AnsiReader file;
-  ASSERT_TRUE(file.Open(testing::TempDir()));
-  EXPECT_TRUE(file.IsOpen());
-  EXPECT_TRUE(file.ReadFailed());
-  EXPECT_TRUE(file.AtEnd());
-  EXPECT_TRUE(file.AtLineEnd());
-  std::uint8_t c;
-  EXPECT_FALSE(file.ReadChar(c));
-  file.Close();
-  EXPECT_FALSE(file.ReadFailed());
-}
-
 int OpenDescriptors() {
   int count = 0;
   if (DIR* dir = ::opendir("/proc/self/fd")) {
@@ -204,6 +155,72 @@ int OpenDescriptors() {
     ::closedir(dir);
   }
   return count;
+}
+
+// A listed name that stands for something else when the display opens it:
+// nothing of it is read as art, and the open never waits.
+TEST(AnsiReaderTest, OnlyRegularFilesOpen) {
+  const std::string dir = testing::TempDir() + "/ansiscope-reader-kinds-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  // A pipe that holds a picture and whose writer has gone: it would read to
+  // its end at once.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string piped = "PIPED ART\r\n";
+  ASSERT_EQ(::write(ends[1], piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
+  ::close(ends[1]);
+  std::filesystem::create_symlink("/dev/null", dir + "/null.ans");
+  std::filesystem::create_directory(dir + "/folder.ans");
+  struct Case {
+    const char* what;
+    std::string path;
+    int error;
+  };
+  const Case cases[] = {
+      {"a pipe", "/dev/fd/" + std::to_string(ends[0]), kNotRegularFile},
+      {"a device that never ends", "/dev/zero", kNotRegularFile},
+      {"a link to a device", dir + "/null.ans", kNotRegularFile},
+      {"a directory", dir + "/folder.ans", EISDIR},
+      {"a missing file", dir + "/gone.ans", ENOENT},
+  };
+  const int before = OpenDescriptors();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnsiReader file;
+    EXPECT_FALSE(file.Open(c.path));
+    EXPECT_EQ(file.OpenError(), c.error);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(file.AtEnd());
+    EXPECT_FALSE(file.ReadFailed());
+    EXPECT_EQ(OpenDescriptors(), before);
+  }
+  ::close(ends[0]);
+  std::filesystem::remove_all(dir);
+
+  TempFile disk("art\r\n");
+  AnsiReader file;
+  ASSERT_TRUE(file.Open(disk.Path()));
+  EXPECT_EQ(file.OpenError(), 0);
+  std::uint8_t c = 0;
+  ASSERT_TRUE(file.ReadChar(c));
+  EXPECT_EQ(c, 'a');
+}
+
+// The process's own memory is a regular file whose first page cannot be
+// read: the stream reads as ended.
+TEST(AnsiReaderTest, ReadErrorEndsTheStream) {
+  AnsiReader file;
+  ASSERT_TRUE(file.Open("/proc/self/mem"));
+  EXPECT_TRUE(file.IsOpen());
+  EXPECT_TRUE(file.ReadFailed());
+  EXPECT_EQ(file.ReadError(), EIO);
+  EXPECT_TRUE(file.AtEnd());
+  EXPECT_TRUE(file.AtLineEnd());
+  std::uint8_t c;
+  EXPECT_FALSE(file.ReadChar(c));
+  file.Close();
+  EXPECT_FALSE(file.ReadFailed());
 }
 
 TEST(AnsiReaderTest, FileIsClosedOnCloseReopenAndDestruction) {

@@ -1,11 +1,20 @@
 #include "ansi/capture.h"
 
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -143,18 +152,169 @@ TEST_F(CaptureTest, SnapshotIsTheCellMemoryFromItsStart) {
   }
 }
 
-TEST_F(CaptureTest, NumbersCountUpAndAnOldFileIsOverwritten) {
+// Whatever has a name already keeps it, untouched: a capture of an earlier
+// run, a read-only file, a link (followed or dangling), a directory.
+TEST_F(CaptureTest, SnapshotTakesTheNextFreeNameAndReplacesNothing) {
+  const fs::path outside = dir_ / "outside";
+  fs::create_directory(outside);
+  WriteFile(outside / "target", "linked to");
   WriteFile("file0.cap", "left by an earlier run");
+  WriteFile("file1.cap", "read-only");
+  fs::permissions("file1.cap", fs::perms(0444));
+  fs::create_symlink(outside / "target", "file2.cap");
+  fs::create_symlink(outside / "nothing", "file3.cap");
+  fs::create_directory("file4.cap");
+  WriteFile("file6.cap", "after a gap");
+
+  SetForeground(14);
+  WriteText("first");
   TakeSnapshot(3);
+  EXPECT_EQ(ReadWholeFile("file5.cap"), MemoryBytes(4000));
+  EXPECT_EQ(Settings.CaptureNumber, 6);
+  WriteText(" second");
   TakeSnapshot(259);
-  EXPECT_EQ(fs::file_size("file0.cap"), 4000u);
-  EXPECT_EQ(fs::file_size("file1.cap"), 8000u);
-  EXPECT_EQ(Settings.CaptureNumber, 2);
+  EXPECT_EQ(ReadWholeFile("file7.cap"), MemoryBytes(8000));
+  EXPECT_EQ(Settings.CaptureNumber, 8);
+  EXPECT_TRUE(gMessageRows.empty()) << "a taken name is no failure";
+
+  EXPECT_EQ(ReadWholeFile("file0.cap"), "left by an earlier run");
+  EXPECT_EQ(ReadWholeFile("file1.cap"), "read-only");
+  EXPECT_EQ(ReadWholeFile(outside / "target"), "linked to");
+  EXPECT_EQ(fs::read_symlink("file3.cap"), outside / "nothing");
+  EXPECT_FALSE(fs::exists(outside / "nothing"));
+  EXPECT_TRUE(fs::is_directory("file4.cap"));
+  EXPECT_TRUE(fs::is_empty("file4.cap"));
+  EXPECT_EQ(ReadWholeFile("file6.cap"), "after a gap");
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"file0.cap", "file1.cap", "file2.cap", "file3.cap",
+                                                        "file4.cap", "file5.cap", "file6.cap", "file7.cap",
+                                                        "outside"}))
+      << "no temporary file is left";
 
   Settings.CaptureNumber = 117;
   TakeSnapshot(3);
-  EXPECT_TRUE(fs::exists("file117.cap"));
-  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"file0.cap", "file1.cap", "file117.cap"}));
+  EXPECT_EQ(fs::file_size("file117.cap"), 4000u);
+  EXPECT_EQ(Settings.CaptureNumber, 118);
+}
+
+// Copies of the program that start together in one directory all begin at
+// file0.cap; each picture still gets a name of its own.
+TEST_F(CaptureTest, CopiesSnapshottingInOneDirectoryKeepEveryPicture) {
+  constexpr int kCopies = 8;
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> copies;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(gate[1]);
+      char byte;
+      while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      Screen().cells[0] = static_cast<std::uint8_t>('A' + copy);
+      TakeSnapshot(3);
+      ::_exit(0);
+    }
+    copies.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);  // lets them all go at once
+  for (const pid_t pid : copies) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::vector<std::string> names;
+  std::string firstCells;
+  for (int number = 0; number < kCopies; ++number) {
+    const std::string name = "file" + std::to_string(number) + ".cap";
+    names.push_back(name);
+    const std::string bytes = ReadWholeFile(name);
+    EXPECT_EQ(bytes.size(), 4000u) << name;
+    if (!bytes.empty()) firstCells.push_back(bytes[0]);
+  }
+  std::sort(firstCells.begin(), firstCells.end());
+  EXPECT_EQ(firstCells, "ABCDEFGH") << "every copy's picture is there once";
+  EXPECT_EQ(DirectoryNames(), names);
+}
+
+// Makes the calls that name a file without replacing one fail in this
+// process as a file system that lacks them fails them: renameat2 with
+// `renameError`, link and linkat with `linkError` (0: left alone). False
+// where the filter cannot be installed.
+bool RefuseNamingCalls(int renameError, int linkError) {
+#if defined(__x86_64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  auto fail = [](int error) { return static_cast<std::uint32_t>(SECCOMP_RET_ERRNO | (error & SECCOMP_RET_DATA)); };
+  std::vector<sock_filter> program = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, fail(renameError)),
+  };
+  if (linkError != 0) {
+#ifdef SYS_link
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_link, 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, fail(linkError)));
+#endif
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, fail(linkError)));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Where the file system cannot rename without replacing, or has no hard
+// links either, a snapshot still takes the next free name and replaces
+// nothing. Each case runs in a child process whose calls are refused.
+TEST_F(CaptureTest, SnapshotFallsBackWhereTheFileSystemLacksTheCalls) {
+  struct Case {
+    const char* what;
+    int renameError;
+    int linkError;
+  };
+  const Case cases[] = {
+      {"no rename without replacing: a link", EINVAL, 0},
+      {"a kernel without renameat2: a link", ENOSYS, 0},
+      {"no hard links either: an exclusive create", EINVAL, EPERM},
+      {"neither call exists: an exclusive create", ENOSYS, ENOSYS},
+  };
+  SetForeground(14);
+  WriteText("fallback");
+  const std::string picture = MemoryBytes(4000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) fs::remove_all(entry.path());
+    WriteFile("file0.cap", "left by an earlier run");
+    Settings.CaptureNumber = 0;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!RefuseNamingCalls(c.renameError, c.linkError)) ::_exit(2);
+      // The filter is in force: without it a rename of a missing file
+      // fails with ENOENT. (The C library reports ENOSYS as EINVAL.)
+      if (::renameat2(AT_FDCWD, "a", AT_FDCWD, "b", RENAME_NOREPLACE) == 0 || errno == ENOENT) ::_exit(3);
+      TakeSnapshot(3);
+      ::_exit(Settings.CaptureNumber == 2 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no system call filter here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile("file0.cap"), "left by an earlier run");
+    EXPECT_EQ(ReadWholeFile("file1.cap"), picture);
+    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"file0.cap", "file1.cap"})) << "no temporary file is left";
+  }
 }
 
 TEST_F(CaptureTest, SnapshotIsShownAgainInItsOwnMode) {
@@ -285,8 +445,6 @@ TEST_F(CaptureTest, FailedSnapshotLeavesNoPartialFile) {
   const Case cases[] = {
       {"read-only directory", "", fs::perms(0644), fs::perms(0555), RLIM_INFINITY,
        "Cannot write file0.cap: Permission denied"},
-      {"read-only file of that name", "kept", fs::perms(0444), fs::perms(0777), RLIM_INFINITY,
-       "Cannot write file0.cap: Permission denied"},
       {"a write that fails half way", "kept", fs::perms(0666), fs::perms(0777), 1000,
        "Cannot write file0.cap: File too large"},
   };
@@ -331,9 +489,12 @@ TEST_F(CaptureTest, FailedSnapshotLeavesNoPartialFile) {
   }
   ::signal(SIGXFSZ, SIG_DFL);
 
-  // After a read-only file0.cap the next snapshot is written as file1.cap.
+  // With a read-only file0.cap left the next snapshot is written as file1.cap.
   fs::permissions("file0.cap", fs::perms(0444));
+  Settings.CaptureNumber = 0;
+  gMessageRows.clear();
   TakeSnapshot(3);
+  EXPECT_TRUE(gMessageRows.empty());
   EXPECT_EQ(fs::file_size("file1.cap"), 4000u);
   EXPECT_EQ(ReadWholeFile("file0.cap"), "kept");
 }
@@ -342,12 +503,27 @@ TEST_F(CaptureTest, CaptureThatCannotBeOpenedGivesAMessageAndReturns) {
   WriteFile("secret.cap", Pattern(4000));
   fs::permissions("secret.cap", fs::perms::none);
   fs::create_directory("folder.cap");
+  ASSERT_EQ(::mkfifo("pipe.cap", 0666), 0);
+  fs::create_symlink("/dev/null", "null.cap");
+  // A pipe that holds a picture, its writer gone: it reads to its end at once.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string piped = Pattern(4000);
+  ASSERT_EQ(::write(ends[1], piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
+  ::close(ends[1]);
+  const std::string pipePath = "/dev/fd/" + std::to_string(ends[0]);
   struct Case {
     const char* what;
     std::string name;
     std::string message;
+    bool asOtherUser = true;  // a file's permissions bind root too
   };
   const Case cases[] = {
+      {"a named pipe since the scan", "pipe.cap", "Cannot open pipe.cap: not a regular file"},
+      {"a link to a device", "null.cap", "Cannot open null.cap: not a regular file"},
+      {"a pipe with a picture in it", pipePath,
+       // The process's own descriptor, which only its own user may open again.
+       "Cannot open " + std::to_string(ends[0]) + ": not a regular file", false},
       {"gone since the scan", "gone.cap", "Cannot open gone.cap: No such file or directory"},
       {"no permission", "secret.cap", "Cannot open secret.cap: Permission denied"},
       {"a directory", "folder.cap", "Cannot open folder.cap: Is a directory"},
@@ -362,8 +538,10 @@ TEST_F(CaptureTest, CaptureThatCannotBeOpenedGivesAMessageAndReturns) {
     const milliseconds start = host.Elapsed();
     const int bells = host.bells;
     Settings.ViewedCaptureFile = c.name;
-    {
+    if (c.asOtherUser) {
       Unprivileged user;
+      ShowCapture(3);
+    } else {
       ShowCapture(3);
     }
     EXPECT_EQ(host.Elapsed() - start, milliseconds(1500)) << "no Enter is waited for";
@@ -373,6 +551,7 @@ TEST_F(CaptureTest, CaptureThatCannotBeOpenedGivesAMessageAndReturns) {
     EXPECT_EQ(CurrentMode(), 3);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(ScreenRowText(row), std::string(80, ' ')) << "row " << row;
   }
+  ::close(ends[0]);
 }
 
 }  // namespace

@@ -499,6 +499,13 @@ TEST_F(ShowAnsiFileTest, FileThatCannotBeReadGivesAMessageAndReturns) {
   WriteFile("secret.ans", "hidden");
   fs::permissions("secret.ans", fs::perms::none);
   fs::create_directory("folder.ans");
+  fs::create_symlink("/dev/null", "null.ans");
+  // A pipe that holds a picture, its writer gone: it would read to its end.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "PIPED\r\n", 7), 7);
+  ::close(ends[1]);
+  const std::string pipePath = "/dev/fd/" + std::to_string(ends[0]);
   struct Case {
     const char* what;
     std::string path;
@@ -514,7 +521,9 @@ TEST_F(ShowAnsiFileTest, FileThatCannotBeReadGivesAMessageAndReturns) {
       {"no permission", "secret.ans", "Cannot open secret.ans: Permission denied", true},
       // The process's own memory opens, and reading its first page fails.
       {"a read error", "/proc/self/mem", "Cannot read mem: Input/output error"},
-      {"a directory opens but cannot be read", "folder.ans", "Cannot read folder.ans: Is a directory"},
+      {"a directory", "folder.ans", "Cannot open folder.ans: Is a directory"},
+      {"a link to a device since the scan", "null.ans", "Cannot open null.ans: not a regular file"},
+      {"a pipe with a picture in it", pipePath, "Cannot open " + std::to_string(ends[0]) + ": not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -541,6 +550,7 @@ TEST_F(ShowAnsiFileTest, FileThatCannotBeReadGivesAMessageAndReturns) {
       EXPECT_EQ(ScreenRowText(row), std::string(80, ' ')) << "the box is gone afterwards, row " << row;
     }
   }
+  ::close(ends[0]);
 }
 
 TEST_F(ShowAnsiFileTest, FailedSnapshotShowsAMessageAndTheDisplayGoesOn) {

@@ -2,7 +2,8 @@
 # Drives the real program in tmux panes, as a user meets it: start-up and the
 # ways out, the main menu, the mouse, an ANSI display with a snapshot and the
 # capture viewer, the file picker, names and files carrying terminal
-# controls; then prints a few measurements ("measure" lines, not checks).
+# controls, two copies snapshotting in one directory, files swapped for a
+# pipe or the terminal after the scan; then prints a few measurements ("measure" lines, not checks).
 #   run_e2e.sh path/to/ansiscope
 set -u
 
@@ -42,6 +43,8 @@ part hostile.sh
 part tunes.sh
 part signals.sh
 part forty.sh
+part snapshots.sh
+part swapped_files.sh
 
 measure_idle_finish
 measure_big_file
