@@ -191,10 +191,11 @@ void TakeSnapshot(int mode) {
 
 void ShowCapture(int /*mode*/) {
   const std::string& path = Settings.ViewedCaptureFile;
-  // Only a regular file is shown: a name that has become a pipe or a
-  // device since the scan would give a picture of whatever it sends.
+  // The open never waits, so a name that has become a pipe or a device
+  // since the scan cannot hang the viewer; its size of 0 gives an empty
+  // picture. Only a directory is refused, as it cannot be read at all.
   int openError = 0;
-  FileDescriptor file(OpenForReading(path, FileKind::Regular, openError));
+  FileDescriptor file(OpenForReading(path, FileKind::Any, openError));
   if (!file.IsOpen()) {
     ShowFileError("Cannot open", path, openError);
     return;
@@ -204,6 +205,13 @@ void ShowCapture(int /*mode*/) {
     ShowFileError("Cannot read", path, errno);
     return;
   }
+  if (S_ISDIR(info.st_mode)) {
+    ShowFileError("Cannot open", path, EISDIR);
+    return;
+  }
+  // A pipe or a device is not read at all: a read could wait, or fail at
+  // once on the descriptor that does not block, and what it sends is no picture.
+  if (!S_ISREG(info.st_mode)) info.st_size = 0;
 
   // Only the low 16 bits of the size count, read as a signed number.
   const auto size = static_cast<std::int16_t>(static_cast<std::uint16_t>(info.st_size & 0xFFFF));

@@ -503,27 +503,12 @@ TEST_F(CaptureTest, CaptureThatCannotBeOpenedGivesAMessageAndReturns) {
   WriteFile("secret.cap", Pattern(4000));
   fs::permissions("secret.cap", fs::perms::none);
   fs::create_directory("folder.cap");
-  ASSERT_EQ(::mkfifo("pipe.cap", 0666), 0);
-  fs::create_symlink("/dev/null", "null.cap");
-  // A pipe that holds a picture, its writer gone: it reads to its end at once.
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  const std::string piped = Pattern(4000);
-  ASSERT_EQ(::write(ends[1], piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
-  ::close(ends[1]);
-  const std::string pipePath = "/dev/fd/" + std::to_string(ends[0]);
   struct Case {
     const char* what;
     std::string name;
     std::string message;
-    bool asOtherUser = true;  // a file's permissions bind root too
   };
   const Case cases[] = {
-      {"a named pipe since the scan", "pipe.cap", "Cannot open pipe.cap: not a regular file"},
-      {"a link to a device", "null.cap", "Cannot open null.cap: not a regular file"},
-      {"a pipe with a picture in it", pipePath,
-       // The process's own descriptor, which only its own user may open again.
-       "Cannot open " + std::to_string(ends[0]) + ": not a regular file", false},
       {"gone since the scan", "gone.cap", "Cannot open gone.cap: No such file or directory"},
       {"no permission", "secret.cap", "Cannot open secret.cap: Permission denied"},
       {"a directory", "folder.cap", "Cannot open folder.cap: Is a directory"},
@@ -538,10 +523,8 @@ TEST_F(CaptureTest, CaptureThatCannotBeOpenedGivesAMessageAndReturns) {
     const milliseconds start = host.Elapsed();
     const int bells = host.bells;
     Settings.ViewedCaptureFile = c.name;
-    if (c.asOtherUser) {
-      Unprivileged user;
-      ShowCapture(3);
-    } else {
+    {
+      Unprivileged user;  // a file's permissions bind root too
       ShowCapture(3);
     }
     EXPECT_EQ(host.Elapsed() - start, milliseconds(1500)) << "no Enter is waited for";
@@ -550,6 +533,43 @@ TEST_F(CaptureTest, CaptureThatCannotBeOpenedGivesAMessageAndReturns) {
     EXPECT_EQ(host.bells, bells);
     EXPECT_EQ(CurrentMode(), 3);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(ScreenRowText(row), std::string(80, ' ')) << "row " << row;
+  }
+}
+
+// A listed name that has become a pipe or a device since the scan neither
+// hangs the viewer nor is read: it shows an empty picture, without a word,
+// until Enter.
+TEST_F(CaptureTest, ANameThatIsNoLongerAFileShowsAnEmptyPicture) {
+  ASSERT_EQ(::mkfifo("pipe.cap", 0666), 0);
+  fs::create_symlink("/dev/zero", "zero.cap");
+  // A pipe that holds a picture, its writer gone.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string piped = Pattern(4000);
+  ASSERT_EQ(::write(ends[1], piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
+  ::close(ends[1]);
+  struct Case {
+    const char* what;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"a named pipe without a writer", "pipe.cap"},
+      {"a link to a device that never ends", "zero.cap"},
+      {"a pipe with a picture in it", "/dev/fd/" + std::to_string(ends[0])},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetTextMode(3);
+    gMessageRows.clear();
+    Screen().cells[0] = 'X';  // the viewer draws nothing over what is there
+    const milliseconds start = host.Elapsed();
+    View(c.name, milliseconds(300));
+    EXPECT_EQ(host.Elapsed() - start, milliseconds(300)) << "waits for Enter";
+    ASSERT_TRUE(gEnterSeen);
+    EXPECT_TRUE(gMessageRows.empty()) << gMessageRows.front();
+    EXPECT_EQ(gScreenAtEnter.mode.number, 3);
+    EXPECT_EQ(gScreenAtEnter.CharAt(1, 1), 'X');
+    EXPECT_EQ(gScreenAtEnter.CharAt(2, 1), ' ');
   }
   ::close(ends[0]);
 }

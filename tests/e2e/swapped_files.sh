@@ -1,7 +1,7 @@
 # A listed file that is swapped for something else after the scan: a named
 # pipe, a link to the terminal. Opening it must not wait for ever or read
-# the terminal's keys as art: the program says what it found and the list
-# comes back.
+# the terminal's keys as art: the display says what it found and the list
+# comes back; the capture viewer shows an empty picture until Enter.
 
 swapped="$work/swapped"
 mkdir -p "$swapped"
@@ -46,6 +46,32 @@ start swapped 80 25 "$swapped"
 wait_for 10 row_has swapped 7 "Change Directory" || { fail "no menu in the swapped-files pane:"; show_pane swapped; }
 swap_and_open swapped F3 victim.ans pipe
 swap_and_open swapped F3 victim.ans tty
-swap_and_open swapped F5 victim.cap pipe
+
+# The viewer, given a pipe, shows nothing and waits for Enter.
+tmux_ send-keys -t swapped F5
+if wait_for 5 highlighted_in_list swapped victim.cap; then
+  rm -f "$swapped/victim.cap"
+  mkfifo "$swapped/victim.cap"
+  tmux_ send-keys -t swapped Enter
+  if wait_for 5 pane_lacks swapped "victim.cap" && sleep 0.3 && pane_lacks swapped "Cannot" && pane_lacks swapped "victim.cap"; then
+    pass "victim.cap swapped for a pipe after the scan shows an empty picture without a word"
+  else
+    fail "the viewer given a pipe does not show an empty picture:"
+    show_pane swapped
+  fi
+  tmux_ send-keys -t swapped Enter
+  if wait_for 5 highlighted_in_list swapped victim.cap; then
+    pass "Enter after the empty picture brings the capture list back"
+  else
+    fail "Enter after the empty picture does not bring the list back:"
+    show_pane swapped
+    timeout 1 sh -c ": > '$swapped/victim.cap'" 2>/dev/null
+  fi
+  tmux_ send-keys -t swapped Escape
+  wait_for 5 row_has swapped 7 "Change Directory" || fail "Esc in the capture list does not return to the menu"
+else
+  fail "F5 does not list victim.cap:"
+  show_pane swapped
+fi
 tmux_ send-keys -t swapped Escape
 check_restored swapped 0 "Esc on the menu after the swapped files"
