@@ -46,9 +46,16 @@ void Dispatch(const InputEvent& event) {
       gCurrentKey = event;
       gKeyboardVector();
       break;
-    case InputKind::Mouse:
+    case InputKind::Mouse: {
+      const int column = MouseDriverColumn(), row = MouseDriverRow();
       MouseDriverReport(event.column, event.row, event.left, event.right, event.middle);
+      // The pointer is drawn into the frame: a shown pointer that moved
+      // makes a frame due, as a change of the screen does.
+      if (MouseDriver().showCounter == 0 && (column != MouseDriverColumn() || row != MouseDriverRow())) {
+        ++gScreenGeneration;
+      }
       break;
+    }
     case InputKind::Break:
       RaiseBreak();
       break;

@@ -72,8 +72,14 @@ void ScriptedHost::ReadInput(std::vector<InputEvent>& events) {
 }
 
 void ScriptedHost::Present(const Frame& frame) {
-  (void)frame;
   if (gScreenGeneration == presentedGeneration_) return;
+  const int column = frame.pointerVisible ? frame.pointerColumn : 0;
+  const int row = frame.pointerVisible ? frame.pointerRow : 0;
+  if (column != pointerColumn || row != pointerRow) {
+    pointerColumn = column;
+    pointerRow = row;
+    pointerShownAt = Elapsed();
+  }
   presentedGeneration_ = gScreenGeneration;
   ++framesPresented;
 }

@@ -55,6 +55,9 @@ class ScriptedHost : public Host {
   std::vector<ToneRecord> tones;
   int bells = 0;
   int framesPresented = 0;
+  // Where the last frame showed the pointer (0, 0: hidden) and when.
+  int pointerColumn = 0, pointerRow = 0;
+  Milliseconds pointerShownAt{0};
   bool mouseReporting = false;
 
   TimePoint Now() override { return now_; }

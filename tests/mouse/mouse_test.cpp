@@ -273,3 +273,30 @@ TEST_F(MouseTest, PollsThatFindNothingNewLetTheClockRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shown pointer follows a move within a frame, though nothing else on the
+// screen changes; a hidden one costs no frame.
+TEST_F(MouseTest, AShownPointerThatMovedIsDrawnWithinAFrame) {
+  using std::chrono::milliseconds;
+  MouseShow();
+  DelayMs(100);
+  const int frames = host.framesPresented;
+  host.MouseAt(host.Elapsed() + milliseconds(40), 30, 9);
+  const milliseconds moved = host.Elapsed() + milliseconds(40);
+  DelayMs(500);
+  EXPECT_EQ(host.pointerColumn, 30);
+  EXPECT_EQ(host.pointerRow, 9);
+  EXPECT_LE(host.pointerShownAt - moved, kFramePeriod);
+  EXPECT_EQ(host.framesPresented, frames + 1);
+
+  MouseHide();
+  DelayMs(100);
+  const int hiddenFrames = host.framesPresented;
+  host.MouseAt(host.Elapsed() + milliseconds(40), 50, 20);
+  DelayMs(500);
+  EXPECT_EQ(host.framesPresented, hiddenFrames);
+}
+
+}  // namespace
