@@ -62,6 +62,8 @@ measure() {
   measures=$((measures + 1))
 }
 
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
 # The end of a part: its checks decide the exit code, and a part that
 # checked and measured nothing has failed.
 finish() {
@@ -70,7 +72,7 @@ finish() {
   # at exit (leaks) is written before the reports are read.
   tmux_ kill-server 2>/dev/null
   for pid_file in "$work"/*/pid; do
-    [ -s "$pid_file" ] && wait_for 10 eval "! kill -0 $(cat "$pid_file") 2>/dev/null"
+    [ -s "$pid_file" ] && wait_for 10 process_gone "$(cat "$pid_file")"
   done
   for report in "$work"/sanitizer.*; do
     [ -f "$report" ] || continue
