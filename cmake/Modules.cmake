@@ -25,7 +25,8 @@ function(ansiscope_module name)
 endfunction()
 
 # One test program per folder of tests/ (tests/NAME/*.cpp -> test_NAME),
-# linked against the module of the same name and the test support library.
+# linked against the module of the same name and the test support library,
+# whose main resets the machine before every test.
 function(ansiscope_tests name)
   cmake_parse_arguments(TST "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -34,7 +35,7 @@ function(ansiscope_tests name)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ansiscope_${name} ansiscope_testsupport ${TST_LIBS}
-                        GTest::gtest GTest::gtest_main)
+                        GTest::gtest)
   target_compile_definitions(test_${name} PRIVATE
     ANSISCOPE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ANSISCOPE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

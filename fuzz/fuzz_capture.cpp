@@ -6,7 +6,7 @@
 // so nothing is written outside the cell memory.
 //
 // Sizes above 64 KiB matter (only the low 16 bits count): run with
-// -max_len=70000 or more.
+// -max_len=70000 or more (as .ci/run does).
 #include <unistd.h>
 
 #include <algorithm>

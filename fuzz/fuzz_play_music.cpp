@@ -2,8 +2,8 @@
 // checks (a tempo of 0 would divide by zero in a length), everything the
 // speaker was asked to sound must be one of the seven octaves' notes, every
 // tone must be switched off before the next one starts, and the speaker must
-// be off at the end. Texts beyond 255 bytes show that the rest is ignored:
-// run with -max_len=300.
+// be off at the end. Texts beyond 255 bytes show that the rest is ignored
+// (.ci/run allows 16384 bytes and seeds the samples' tunes, once and twice over).
 #include <array>
 #include <cstdint>
 #include <cstdio>

@@ -56,6 +56,8 @@ void CallFunction(std::uint16_t function, std::uint16_t cx = 0, std::uint16_t dx
 void StartMouseInterface() {
   MouseCellWidth = 8;
   MouseCellHeight = 8;
+  MouseRegisterBlock = MouseRegisters{};
+  gLastReading = PollReading{};
 }
 
 void MouseCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {

@@ -19,7 +19,8 @@ struct MouseRegisters {
 };
 extern MouseRegisters MouseRegisterBlock;
 
-// Sets the cell size; called once by start-up.
+// Sets the cell size and forgets the registers and the reading of the last
+// poll; called once by start-up.
 void StartMouseInterface();
 
 // Runs driver function AX with the registers and stores them back.

@@ -87,11 +87,7 @@ void Changed() {
 }
 
 void FillCells(int column, int row, int count, std::uint8_t attribute) {
-  std::uint8_t* cell = &gScreen.cells[2 * gScreen.Index(column, row)];
-  for (int i = 0; i < count; ++i) {
-    cell[2 * i] = ' ';
-    cell[2 * i + 1] = attribute;
-  }
+  BlankCells(gScreen, gScreen.Index(column, row), count, attribute);
 }
 
 void ScrollWindowUp() {
@@ -184,10 +180,7 @@ void SetTextMode(int mode) {
   gScreen.mode = TextModeFor(mode);
   gScreen.normalAttribute &= 0x7F;
   gScreen.attribute = gScreen.normalAttribute;
-  for (int i = 0; i < kColourMemoryCells; ++i) {
-    gScreen.cells[2 * i] = ' ';
-    gScreen.cells[2 * i + 1] = gScreen.normalAttribute;
-  }
+  BlankCells(gScreen, 0, kColourMemoryCells, gScreen.normalAttribute);
   gScreen.windowLeft = gScreen.windowTop = 1;
   gScreen.windowRight = gScreen.mode.columns;
   gScreen.windowBottom = gScreen.mode.rows;

@@ -1,5 +1,9 @@
 #include "platform/screen_model.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 std::uint64_t gScreenGeneration = 0;
 
 TextMode TextModeFor(int number) {
@@ -15,4 +19,18 @@ TextMode TextModeFor(int number) {
   mode.rows = mode.font8x8 ? 50 : 25;
   mode.mono = base == 0 || base == 2 || base == 7;
   return mode;
+}
+
+void BlankCells(ScreenModel& screen, int first, int count, std::uint8_t attribute) {
+  if (count <= 0) return;
+  std::uint8_t* start = &screen.cells[2 * static_cast<std::size_t>(first)];
+  start[0] = ' ';
+  start[1] = attribute;
+  // The blanks already made are copied after themselves, doubling each time.
+  const std::size_t total = 2 * static_cast<std::size_t>(count);
+  for (std::size_t done = 2; done < total;) {
+    const std::size_t step = std::min(done, total - done);
+    std::memcpy(start + done, start, step);
+    done += step;
+  }
 }

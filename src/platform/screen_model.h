@@ -41,6 +41,12 @@ struct ScreenModel {
   bool CursorHidden() const { return cursorStart >= 32; }
 };
 
+// Fills `count` cells of the memory from cell `first` (0-based, in memory
+// order) with blanks: a space in `attribute`. The console clears whole
+// screens and the whole memory often (every mode set), so this is a few
+// block copies rather than a store per cell.
+void BlankCells(ScreenModel& screen, int first, int count, std::uint8_t attribute);
+
 // Every change of the model that a host must show, counted. A host compares
 // it with the value it saw last; VideoCells() counts as a change because its
 // callers write through the pointer afterwards.

@@ -41,3 +41,8 @@ void DrawScreen(int number) {
 int SaverLogoTopRow() {
   return gLogoTop;
 }
+
+void ResetSaverLogo() {
+  gLogoTop = kLogoFirstTop;
+  gLogoStep = 0;
+}

@@ -16,3 +16,7 @@ void DrawScreen(int number);
 
 // The top row of the saver logo as last drawn (6 before the first drawing).
 int SaverLogoTopRow();
+
+// Puts the saver logo back where it starts, as before its first drawing
+// (for tests).
+void ResetSaverLogo();

@@ -1,9 +1,19 @@
-# What the end-to-end scripts share: the private tmux server, the panes that
-# run the program, polling, the pass and fail lines. Sourced by run_e2e.sh.
+# What the end-to-end parts share: the checks of what a run needs, the
+# private tmux server, the copies of the samples, the panes that run the
+# program, polling, the pass, fail and measure lines. Sourced by run_e2e.sh
+# with $program and $part set, before the part.
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-work=$(mktemp -d)
-socket="e2e-$$"
+program=$(readlink -f "${program:?lib.sh needs \$program}")
+part=${part:-e2e}
+[ -x "$program" ] || { echo "e2e: $program is not a program" >&2; exit 2; }
+command -v tmux >/dev/null || { echo "e2e: tmux is needed (see debian-packages.txt)" >&2; exit 2; }
+command -v python3 >/dev/null || { echo "e2e: python3 is needed" >&2; exit 2; }
+
+# Every run has its own directory and its own tmux server (named by the
+# shell's process id), so that parts running at once share nothing.
+work=$(mktemp -d "${TMPDIR:-/tmp}/ansiscope-e2e-$part.XXXXXX")
+socket="e2e-$part-$$"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 # E2E_KEEP=1 keeps the panes' files (looks, captures) for a closer look.
 cleanup() {
@@ -11,6 +21,10 @@ cleanup() {
   if [ -n "${E2E_KEEP:-}" ]; then echo "e2e: files kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
+# Ended from outside (a test's timeout), the run still cleans up.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 unset TMUX
 export TERM="${TERM:-xterm-256color}"
 [ "$TERM" = dumb ] && export TERM=xterm-256color
@@ -19,13 +33,63 @@ export TERM="${TERM:-xterm-256color}"
 export COLORTERM=truecolor
 if locale -a 2>/dev/null | grep -qi '^c\.utf-\?8$'; then export LC_ALL=C.UTF-8; fi
 
+# The panes run in copies, so that snapshots land there and not in the
+# repository: the samples without their capture files.
+samples="$here/../../samples"
+art="$work/art"
+mkdir -p "$art"
+cp "$samples"/*.ans "$art"/
+
+# A sanitizer build's reports go to files of the run instead of into the
+# panes, and fail the part (see finish).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer"
+
 failures=0
-pass() { echo "ok   $1"; }
+passes=0
+measures=0
+pass() {
+  echo "ok   $1"
+  passes=$((passes + 1))
+}
 fail() {
   echo "FAIL $1"
   failures=$((failures + 1))
 }
-measure() { echo "measure $1"; }
+# A figure, never a check: a slow machine prints a larger one.
+measure() {
+  echo "measure $1"
+  measures=$((measures + 1))
+}
+
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# The end of a part: its checks decide the exit code, and a part that
+# checked and measured nothing has failed.
+finish() {
+  local report pid_file
+  # The programs still running end now, so that what a sanitizer reports
+  # at exit (leaks) is written before the reports are read.
+  tmux_ kill-server 2>/dev/null
+  for pid_file in "$work"/*/pid; do
+    [ -s "$pid_file" ] && wait_for 10 process_gone "$(cat "$pid_file")"
+  done
+  for report in "$work"/sanitizer.*; do
+    [ -f "$report" ] || continue
+    fail "the program's sanitizer reported ($(basename "$report")):"
+    sed 's/^/     | /' "$report" | head -n 60
+  done
+  if [ $failures -gt 0 ]; then
+    echo "e2e $part: $failures check(s) failed"
+    exit 1
+  fi
+  if [ $passes -eq 0 ] && [ $measures -eq 0 ]; then
+    echo "e2e $part: nothing was checked"
+    exit 1
+  fi
+  echo "e2e $part: all checks passed"
+  exit 0
+}
 
 # The pane runs the program and then stays open on a quiet shell command,
 # so that its screen and cursor can be looked at after the program ended.
@@ -38,9 +102,13 @@ exec sleep 600
 PANE
 chmod +x "$work/pane.sh"
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
+# wait_for SECONDS COMMAND...: polls until the command succeeds. Waits are
+# for the program, never checks of its speed: E2E_PATIENCE (a whole factor,
+# 1 unless set) stretches them all for a slow build such as a sanitizer's.
+patience=${E2E_PATIENCE:-1}
+case $patience in '' | *[!0-9]* | 0) patience=1 ;; esac
 wait_for() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $1 * patience))
   shift
   until "$@"; do
     [ $SECONDS -ge $deadline ] && return 1

@@ -1,5 +1,10 @@
 # Figures, not checks: the CPU the program spends while it waits for a key,
-# and how long a large file takes to be drawn with no delay.
+# and how long a large file takes to be drawn with no delay. A slow machine
+# prints larger figures; nothing here fails.
+
+# The idle list: a directory of many small files.
+mkdir -p "$work/many" "$work/big"
+for i in $(seq -w 1 45); do printf '\033[0mfile %s\r\n' "$i" > "$work/many/f$i.ans"; done
 
 # The idle panes wait for 5 s in the background while the checks run.
 idle_job=""
@@ -86,3 +91,7 @@ measure_big_file() {
   fi
   tmux_ kill-session -t big
 }
+
+measure_idle_start
+measure_big_file
+measure_idle_finish

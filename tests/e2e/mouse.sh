@@ -12,6 +12,10 @@ menu_back_on() {  # menu_back_on NAME ITEM: the menu shows, highlight on ITEM
   row_has "$1" 7 "Change Directory" && looks_like "$1" $(($2 + 6)) 28 55 11 1 «»
 }
 
+# The mouse pane's own directory: two of the pictures, a short list.
+mkdir -p "$work/clicks"
+cp "$art"/welcome.ans "$art"/skyline.ans "$work/clicks"/
+
 start mouse 80 25 "$work/clicks"
 wait_for 10 row_has mouse 7 "Change Directory" || { fail "no menu in the mouse pane:"; show_pane mouse; }
 [ "$(mouse_modes mouse)" = "0 0" ] && pass "mouse reporting is off at start" ||

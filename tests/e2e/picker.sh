@@ -12,6 +12,9 @@ place_specs() {
   done
 }
 
+mkdir -p "$work/many"
+for i in $(seq -w 1 45); do printf '\033[0mfile %s\r\n' "$i" > "$work/many/f$i.ans"; done
+
 start picker 80 25 "$work/many"
 wait_for 10 row_has picker 7 "Change Directory" || { fail "no menu in the picker pane:"; show_pane picker; }
 tmux_ send-keys -t picker F3

@@ -1,56 +1,42 @@
 #!/bin/bash
-# Drives the real program in tmux panes, as a user meets it: start-up and the
-# ways out, the main menu, the mouse, an ANSI display with a snapshot and the
-# capture viewer, the file picker, names and files carrying terminal
-# controls, two copies snapshotting in one directory, files swapped for a
-# pipe or the terminal after the scan; then prints a few measurements ("measure" lines, not checks).
-#   run_e2e.sh path/to/ansiscope
+# Drives the real program in tmux panes, as a user meets it. Every part file
+# of this directory (each *.sh but lib.sh and this one) is a run of its own,
+# with its own files and its own tmux server, so parts may run at once:
+#   run_e2e.sh path/to/ansiscope PART   one part (CTest runs each as e2e_PART)
+#   run_e2e.sh path/to/ansiscope        every part, one after the other
+# A part relies only on lib.sh: $program, $art (copies of the samples),
+# $work (its own directory), start, wait_for, pass, fail, measure, ...
 set -u
 
-program=$(readlink -f "${1:?usage: run_e2e.sh path/to/ansiscope}")
-[ -x "$program" ] || { echo "e2e: $program is not a program" >&2; exit 2; }
-command -v tmux >/dev/null || { echo "e2e: tmux is needed (see debian-packages.txt)" >&2; exit 2; }
-command -v python3 >/dev/null || { echo "e2e: python3 is needed" >&2; exit 2; }
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-. "$(dirname "$0")/lib.sh"
-
-# The panes run in copies, so that snapshots land there and not in the
-# repository: the samples without their capture file, a directory of many
-# small files for the picker, and one large file.
-samples="$here/../../samples"
-art="$work/art"
-mkdir -p "$art" "$work/many" "$work/big" "$work/clicks"
-cp "$samples"/*.ans "$art"/
-cp "$samples"/welcome.ans "$samples"/skyline.ans "$work/clicks"/
-for i in $(seq -w 1 45); do printf '\033[0mfile %s\r\n' "$i" > "$work/many/f$i.ans"; done
-
-# A part that does not even parse must not pass by running nothing.
-part() {
-  if bash -n "$here/$1"; then . "$here/$1"; else fail "$1 does not parse"; fi
+parts() {
+  local file name
+  for file in "$here"/*.sh; do
+    name=$(basename "$file" .sh)
+    case $name in lib | run_e2e) ;; *) echo "$name" ;; esac
+  done
 }
 
-part measure.sh
-measure_idle_start
-
-part terminal.sh
-part menu.sh
-part mouse.sh
-part clicks.sh
-part display.sh
-part picker.sh
-part names.sh
-part hostile.sh
-part tunes.sh
-part signals.sh
-part forty.sh
-part snapshots.sh
-part swapped_files.sh
-
-measure_idle_finish
-measure_big_file
-
-if [ $failures -gt 0 ]; then
-  echo "e2e: $failures check(s) failed"
-  exit 1
+if [ $# -lt 2 ]; then
+  [ $# -eq 1 ] || { echo "usage: run_e2e.sh path/to/ansiscope [PART]" >&2; exit 2; }
+  failed=""
+  for name in $(parts); do
+    echo "== $name"
+    bash "$here/run_e2e.sh" "$1" "$name" || failed="$failed $name"
+  done
+  if [ -n "$failed" ]; then
+    echo "e2e: failed parts:$failed"
+    exit 1
+  fi
+  echo "e2e: every part passed"
+  exit 0
 fi
-echo "e2e: all checks passed"
+
+part=$(basename "${2%.sh}")
+[ -f "$here/$part.sh" ] || { echo "e2e: there is no part $part.sh in $here" >&2; exit 2; }
+program=$1
+. "$here/lib.sh"
+# A part that does not even parse must not pass by running nothing.
+if bash -n "$here/$part.sh"; then . "$here/$part.sh"; else fail "$part.sh does not parse"; fi
+finish

@@ -1,13 +1,11 @@
 #include "support/scripted_console.h"
 
-#include "platform/host.h"
+#include "support/machine_reset.h"
 
-void ScriptedConsoleTest::SetUp() {
-  InstallHost(&host);
-  StartConsole();
-}
+void ScriptedConsoleTest::SetUp() { ResetMachine(&host); }
 
-void ScriptedConsoleTest::TearDown() { InstallHost(nullptr); }
+// What the test left behind goes now, while its host still exists.
+void ScriptedConsoleTest::TearDown() { ResetMachine(nullptr); }
 
 std::string ScreenText(int row, int first, int last) {
   std::string text;

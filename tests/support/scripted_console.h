@@ -10,8 +10,9 @@
 #include "platform/console.h"
 #include "platform/scripted_host.h"
 
-// Installs a fresh scripted host and starts the console on it (80 x 25
-// colour, attribute 7, cursor at the top left).
+// Resets the whole machine (support/machine_reset.h), installs a fresh
+// scripted host and starts the console on it (80 x 25 colour, attribute 7,
+// cursor at the top left). Every scripted-host fixture derives from it.
 class ScriptedConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override;
