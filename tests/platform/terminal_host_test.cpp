@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -143,6 +144,8 @@ char ProcessState(pid_t pid) {
 
 // In a child: the host on the pseudo-terminal, waiting for input for at
 // most ten seconds (a signal is meant to end it first), then exit code 3.
+constexpr const char* kHostReady = "<host ready>";
+
 [[noreturn]] void RunHostInChild(Pty& pty) {
   // The core files of the signals that dump one are of no use here.
   const rlimit noCore{0, 0};
@@ -150,6 +153,9 @@ char ProcessState(pid_t pid) {
   std::string error;
   std::unique_ptr<TerminalHost> host = TerminalHost::OpenOn(pty.slave, pty.slave, error);
   if (!host) _exit(2);
+  // The last steps of the set-up write nothing: this mark tells the test
+  // that all of them are taken, and so must all be put back.
+  if (write(pty.slave, kHostReady, std::strlen(kHostReady)) < 0) _exit(4);
   const TimePoint end = host->Now() + std::chrono::seconds(10);
   std::vector<InputEvent> events;
   while (host->Now() < end) {
@@ -409,7 +415,7 @@ TEST(TerminalHostTest, EverySignalThatWouldEndTheProgramPutsTheTerminalBackFirst
     ASSERT_GE(child, 0);
     if (child == 0) RunHostInChild(pty);
     // Sent from outside once the terminal is set up, as a user's kill is.
-    const std::string setUp = pty.ReadUntil("\x1b[?7l");
+    const std::string setUp = pty.ReadUntil(kHostReady);
     EXPECT_NE(setUp.find("\x1b[?1049h"), std::string::npos) << c.name;
     kill(child, c.signal);
     const std::string output = pty.ReadUntil("\x1b[?1049l");
