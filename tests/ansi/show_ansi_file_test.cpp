@@ -346,7 +346,7 @@ class PacingHost : public ScriptedHost {
 };
 
 TEST(ShowAnsiFilePacing, ThousandCharactersAtFiveMillisecondsTakeTwoAndAHalfSeconds) {
-  const fs::path file = fs::path(testing::TempDir()) / "ansiscope_pacing.ans";
+  const fs::path file = fs::path(testing::TempDir()) / ("ansiscope_pacing_" + std::to_string(::getpid()) + ".ans");
   {
     std::ofstream out(file, std::ios::binary);
     out << std::string(999, 'x') << 'E';  // the E lands on column 40 of row 13
@@ -465,7 +465,7 @@ TEST(ShowAnsiFileSteps, StepsThatChangeNothingTakeNoTime) {
       {"6000 mixed sequences that change nothing", repeated(mixed, 1000)},
       {"1000 cursor moves", repeated("\x1b[1;1H", 1000)},
   };
-  const fs::path file = fs::path(testing::TempDir()) / "ansiscope_no_change.ans";
+  const fs::path file = fs::path(testing::TempDir()) / ("ansiscope_no_change_" + std::to_string(::getpid()) + ".ans");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     {

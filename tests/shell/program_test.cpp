@@ -100,7 +100,7 @@ class MainLoopTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    empty_ = std::filesystem::path(testing::TempDir()) / "main_loop_empty";
+    empty_ = std::filesystem::path(testing::TempDir()) / ("main_loop_empty_" + std::to_string(::getpid()));
     std::filesystem::remove_all(empty_);
     std::filesystem::create_directories(empty_);
     ASSERT_EQ(chdir(empty_.c_str()), 0);
