@@ -212,8 +212,7 @@ SourceReader OpenSource(const std::filesystem::path& path, std::string& storage,
 
 // The file of picture `number`: the one whose name starts with its two digits.
 std::filesystem::path PictureFile(const std::filesystem::path& directory, int number) {
-  char prefix[8];
-  std::snprintf(prefix, sizeof prefix, "%02d-", number);
+  const std::string prefix = (number >= 0 && number < 10 ? "0" : "") + std::to_string(number) + "-";
   std::optional<std::filesystem::path> found;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     const std::string file = entry.path().filename().string();
