@@ -31,8 +31,8 @@ constexpr Key kF1Key = Extended(59);
 constexpr Key kHomeKey = Extended(71);
 constexpr Key kPgDnKey = Extended(81);
 
-// Keys are spaced wider than the browser takes to act on one (a frame of
-// 70 ms and the 100 ms pause), and a page is left 300 ms after it shows.
+// Keys are spaced wider than the browser takes to act on one: at most a
+// frame of 70 ms, then the pause of 100 ms.
 constexpr int kKeyGap = 250;
 
 // The screen as one text, characters and attributes, to compare whole
@@ -197,7 +197,7 @@ TEST_F(HelpBrowserTest, UpAndDownMoveTheHighlightAndWrap) {
       {"Up, Up", {kUpKey, kUpKey}, 12},
       {"Down, Down, Up", {kDownKey, kDownKey, kUpKey}, 2},
       {"letters do nothing, H and P too", {kDownKey, Plain('H'), Plain('P'), Plain('k'), Plain('x')}, 2},
-      {"digits and Enter's neighbours do nothing", {kDownKey, Plain('1'), Plain('5'), Plain(' ')}, 2},
+      {"digits and a space do nothing", {kDownKey, Plain('1'), Plain('5'), Plain(' ')}, 2},
       {"other extended keys do nothing", {kDownKey, kF1Key, kHomeKey, kPgDnKey, Extended(75)}, 2},
   };
   for (const Case& c : cases) {
@@ -299,7 +299,8 @@ TEST_F(HelpBrowserTest, AnyKeyOrClickOnAPageGoesBackToTheListOnTheSameTopic) {
     gScreens.clear();
     SetMouseEnabled(c.mouse);
     SetTimerVector(RecordScreens);
-    // Topic 4 is highlighted at 750 ms, Enter shows its page at 1170 ms.
+    // Three Downs and Enter show the page of topic 4 well before the keys
+    // for the page come, 250 ms after the last.
     const int pageAt = Press(Then(DownTo(4), {kEnterKey})) + 250;
     int at = Press(c.keys, pageAt);
     if (c.click) {
