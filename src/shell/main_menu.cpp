@@ -6,6 +6,7 @@
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "screens/draw_screen.h"
+#include "screens/swinging_marks.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ constexpr std::uint8_t kRightArrow = 175;
 // The arrows fade in and out again; the last colour is the bar's own, so
 // the glyphs stay in their cells unseen.
 constexpr int kArrowColours[] = {0, 8, 4, 12, 4, 8, 1};
-constexpr unsigned kArrowStepMs = 10;
-constexpr int kLastArrowOffset = 4;
 
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kEnter = 13;
@@ -36,33 +35,14 @@ void WriteItem(const std::string& text, int item, bool highlighted) {
   WriteText(text);
 }
 
-void DrawArrowFrame(int row, int offset) {
-  SetBackground(1);
-  for (int colour : kArrowColours) {
-    SetForeground(colour);
-    GotoCell(kItemColumn + offset, row);
-    WriteChar(kLeftArrow);
-    GotoCell(kLastItemColumn - offset, row);
-    WriteChar(kRightArrow);
-    DelayMs(kArrowStepMs);
-  }
-}
-
-// The offsets run 0..4 and back, each end drawn twice in a row.
 void AnimateArrows(int row) {
-  int offset = 0;
-  bool inward = true;
-  do {
-    DrawArrowFrame(row, offset);
-    offset += inward ? 1 : -1;
-    if (offset > kLastArrowOffset) {
-      inward = false;
-      offset = kLastArrowOffset;
-    } else if (offset < 0) {
-      inward = true;
-      offset = 0;
-    }
-  } while (!KeyWaiting() && !Settings.SaverActive);
+  SwingMarks({.row = row,
+              .leftColumn = kItemColumn,
+              .rightColumn = kLastItemColumn,
+              .leftGlyph = kLeftArrow,
+              .rightGlyph = kRightArrow,
+              .background = 1,
+              .colours = kArrowColours});
 }
 
 bool ClickOnItem(int count) {

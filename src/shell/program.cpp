@@ -7,6 +7,7 @@
 
 #include "files/change_directory.h"
 #include "files/change_file_mask.h"
+#include "help/help_browser.h"
 #include "mouse/mouse.h"
 #include "mouse/mouse_on_off.h"
 #include "platform/console.h"
@@ -87,6 +88,12 @@ void MainLoop() {
         break;
       case 5:
         DisplayCaptureFlow();
+        break;
+      case 11:
+        Settings.MenuChoice = kMenuItemCount;
+        HelpBrowser(kMenuItemCount, Settings.MenuItems);
+        // Anything but 13 goes on; the next menu opens on MenuSelection, 11.
+        Settings.MenuChoice = 11;
         break;
       case 12:
         MouseOnOff();

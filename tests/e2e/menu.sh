@@ -100,9 +100,13 @@ fi
 wait_for 5 pane_lacks menu "NO FILES FOUND!!" || fail "the message stays"
 check_highlight menu 5 "back from Display Capture"
 
-# Items whose dialogs do not exist yet come straight back, chosen.
+# "h" opens the help topics; Esc there comes back on item 11.
 tmux_ send-keys -t menu h
-check_highlight menu 11 '"h"'
+wait_for 5 row_has menu 3 "HELP  MENU" || fail '"h" does not open the help topics'
+tmux_ send-keys -t menu Escape
+check_highlight menu 11 '"h" and Esc'
+
+# Items whose dialogs do not exist yet come straight back, chosen.
 tmux_ send-keys -t menu F4
 check_highlight menu 4 "F4"
 
