@@ -32,8 +32,7 @@ std::uint8_t gLastKey = 0;
 bool gFinished = false;
 
 bool ButtonDown() {
-  // Flags left over from a poll made while support was on say nothing now:
-  // they would end every wait at once and no key would ever be read.
+  // Flags left over from a poll made while support was on say nothing now.
   return Settings.MouseEnabled && (Settings.MouseLeft || Settings.MouseMiddle || Settings.MouseRight);
 }
 
