@@ -12,6 +12,7 @@
 #include "mouse/mouse_on_off.h"
 #include "platform/console.h"
 #include "platform/pump.h"
+#include "settings/change_delay.h"
 #include "shell/display_flows.h"
 #include "shell/main_menu.h"
 #include "state/program_settings.h"
@@ -88,6 +89,9 @@ void MainLoop() {
         break;
       case 5:
         DisplayCaptureFlow();
+        break;
+      case 7:
+        Settings.CharDelay = ChangeDelay(static_cast<std::uint8_t>(Settings.CharDelay & 0xFF));
         break;
       case 11:
         Settings.MenuChoice = kMenuItemCount;
