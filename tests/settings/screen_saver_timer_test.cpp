@@ -22,7 +22,6 @@ constexpr std::uint8_t kEnter = 13;
 struct Key {
   std::uint8_t ascii, scan;
 };
-constexpr Key Plain(char c) { return {static_cast<std::uint8_t>(c), 0}; }
 constexpr Key Extended(std::uint8_t scan) { return {0, scan}; }
 constexpr Key kEnterKey = {kEnter, 28};
 constexpr Key kEscKey = {kEsc, 1};
