@@ -19,16 +19,20 @@ constexpr std::size_t kSignatureOffset = 16;
 
 enum : std::uint16_t { kReset = 0, kShow = 1, kHide = 2, kRead = 3, kSetPosition = 4 };
 
-// What the previous MousePoll saw. A poll that sees the same again belongs to
-// a loop that waits for the mouse (a button held outside every zone, for
-// one): it lets the host sleep a moment instead of spinning. A poll that sees
-// something new counts as work done, so that the key test that follows it in
-// a waiting loop answers at once instead of sleeping too.
+// What the previous MousePoll saw, and when it ended. A poll that sees the
+// same again within a frame belongs to a loop that waits for the mouse (a
+// button held outside every zone, for one): it lets the host sleep a moment
+// instead of spinning. One that comes later follows a wait of the caller's
+// own (the pause of a step made for a button held on its zone) and reads at
+// once, so that the steps keep the pace of their pause. A poll that sees
+// something new counts as work done, so that the key test that follows it
+// in a waiting loop answers at once instead of sleeping too.
 struct PollReading {
   std::uint16_t bx = 0xFFFF, cx = 0xFFFF, dx = 0xFFFF;
   bool operator==(const PollReading&) const = default;
 };
 PollReading gLastReading;
+TimePoint gLastPollEnd{};
 
 // What the poll would read now, leaving a press not read yet to the poll.
 PollReading DriverReading() {
@@ -38,7 +42,8 @@ PollReading DriverReading() {
 }
 
 void PumpForPoll() {
-  if (DriverReading() == gLastReading) {
+  const bool spinning = CurrentHost().Now() - gLastPollEnd < kFramePeriod;
+  if (spinning && DriverReading() == gLastReading) {
     PollPause();
   } else {
     Pump();
@@ -58,6 +63,7 @@ void StartMouseInterface() {
   MouseCellHeight = 8;
   MouseRegisterBlock = MouseRegisters{};
   gLastReading = PollReading{};
+  gLastPollEnd = TimePoint{};
 }
 
 void MouseCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
@@ -95,6 +101,7 @@ void MousePoll(unsigned& column, unsigned& row, std::uint8_t& left, std::uint8_t
   const PollReading reading{r.bx, r.cx, r.dx};
   if (reading != gLastReading) ++gConsoleActivity;
   gLastReading = reading;
+  gLastPollEnd = CurrentHost().Now();
   column = r.cx / MouseCellWidth + 1u;
   row = r.dx / MouseCellHeight + 1u;
   left = (r.bx & 1) ? 1 : 0;

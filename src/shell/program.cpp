@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/pump.h"
 #include "settings/change_delay.h"
+#include "settings/screen_saver_timer.h"
 #include "shell/display_flows.h"
 #include "shell/main_menu.h"
 #include "state/program_settings.h"
@@ -92,6 +93,9 @@ void MainLoop() {
         break;
       case 7:
         Settings.CharDelay = ChangeDelay(static_cast<std::uint8_t>(Settings.CharDelay & 0xFF));
+        break;
+      case 10:
+        ScreenSaverTimer(Settings.SaverTicks);
         break;
       case 11:
         Settings.MenuChoice = kMenuItemCount;

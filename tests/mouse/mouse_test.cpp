@@ -272,6 +272,23 @@ TEST_F(MouseTest, PollsThatFindNothingNewLetTheClockRun) {
   EXPECT_EQ(host.Elapsed(), Milliseconds(30));
 }
 
+TEST_F(MouseTest, APollAfterOtherWorkReadsAtOnce) {
+  // A button held on a stepping zone: the dialog pauses between two polls,
+  // and the poll after the pause must read at once, or the steps fall behind
+  // the pace of the pause.
+  host.MouseAt(Milliseconds(0), 5, 5, true);
+  ASSERT_EQ(PollNow().left, 1);
+  for (int step = 1; step <= 5; ++step) {
+    DelayMs(200);
+    ASSERT_EQ(PollNow().left, 1);
+    EXPECT_EQ(host.Elapsed(), Milliseconds(200 * step)) << "step " << step;
+  }
+  // Polling on with nothing done in between lets the clock run again.
+  const Milliseconds before = host.Elapsed();
+  PollNow();
+  EXPECT_GT(host.Elapsed(), before);
+}
+
 }  // namespace
 
 namespace {
