@@ -1,5 +1,6 @@
 #include "mouse/mouse.h"
 
+#include <chrono>
 #include <string_view>
 
 #include "platform/console.h"
@@ -29,6 +30,12 @@ struct PollReading {
   bool operator==(const PollReading&) const = default;
 };
 PollReading gLastReading;
+// When the previous poll ended. A poll that comes a while after it follows
+// a pause of the program (a dialog's pass that acted on a held button and
+// waited its pause), not a waiting loop: it reads at once, so that a held
+// button repeats at the pace of the pause and not at the next timer tick's.
+TimePoint gLastPollEnd{};
+constexpr auto kPauseBetweenPolls = std::chrono::milliseconds(1);
 
 // What the poll would read now, leaving a press not read yet to the poll.
 PollReading DriverReading() {
@@ -38,7 +45,8 @@ PollReading DriverReading() {
 }
 
 void PumpForPoll() {
-  if (DriverReading() == gLastReading) {
+  const bool afterPause = CurrentHost().Now() - gLastPollEnd >= kPauseBetweenPolls;
+  if (DriverReading() == gLastReading && !afterPause) {
     PollPause();
   } else {
     Pump();
@@ -58,6 +66,7 @@ void StartMouseInterface() {
   MouseCellHeight = 8;
   MouseRegisterBlock = MouseRegisters{};
   gLastReading = PollReading{};
+  gLastPollEnd = TimePoint{};
 }
 
 void MouseCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
@@ -95,6 +104,7 @@ void MousePoll(unsigned& column, unsigned& row, std::uint8_t& left, std::uint8_t
   const PollReading reading{r.bx, r.cx, r.dx};
   if (reading != gLastReading) ++gConsoleActivity;
   gLastReading = reading;
+  gLastPollEnd = CurrentHost().Now();
   column = r.cx / MouseCellWidth + 1u;
   row = r.dx / MouseCellHeight + 1u;
   left = (r.bx & 1) ? 1 : 0;
