@@ -11,6 +11,7 @@
 #include "mouse/mouse_on_off.h"
 #include "platform/console.h"
 #include "platform/pump.h"
+#include "settings/change_video_mode.h"
 #include "shell/display_flows.h"
 #include "shell/main_menu.h"
 #include "state/program_settings.h"
@@ -87,6 +88,9 @@ void MainLoop() {
         break;
       case 5:
         DisplayCaptureFlow();
+        break;
+      case 8:
+        ChangeVideoMode(Settings.VideoMode);
         break;
       case 12:
         MouseOnOff();

@@ -142,7 +142,7 @@ TEST_F(MainLoopTest, ChangeFileMaskStoresAtMostTwelveCharactersAndTheMenuReopens
 }
 
 TEST_F(MainLoopTest, ItemsNotBuiltYetReturnToTheMenu) {
-  for (std::uint8_t scan : {62, 64, 65, 66, 67, 68}) host.ExtendedKey(scan);  // F4, F6-F10
+  for (std::uint8_t scan : {62, 64, 65, 67, 68}) host.ExtendedKey(scan);  // F4, F6, F7, F9, F10
   host.Key('h');
   host.KeyAt(Milliseconds(5000), 27);
   MainLoop();
