@@ -30,12 +30,20 @@ struct PollReading {
   bool operator==(const PollReading&) const = default;
 };
 PollReading gLastReading;
-// When the previous poll ended. A poll that comes a while after it follows
-// a pause of the program (a dialog's pass that acted on a held button and
-// waited its pause), not a waiting loop: it reads at once, so that a held
-// button repeats at the pace of the pause and not at the next timer tick's.
+// When the previous poll ended, and the console's activity count then. A
+// poll that follows a pause of the program (a dialog's pass that acted on a
+// held button and waited its pause: time has passed and the console was
+// used) reads at once, so that a held button repeats at the pace of the
+// pause and not at the next timer tick's. Time alone (another wait's sleep)
+// or console work alone (a pass that only drew) leaves the poll a waiting
+// loop's, which sleeps.
 TimePoint gLastPollEnd{};
+std::uint64_t gActivityAtLastPoll = 0;
 constexpr auto kPauseBetweenPolls = std::chrono::milliseconds(1);
+
+bool AfterPause() {
+  return gConsoleActivity != gActivityAtLastPoll && CurrentHost().Now() - gLastPollEnd >= kPauseBetweenPolls;
+}
 
 // What the poll would read now, leaving a press not read yet to the poll.
 PollReading DriverReading() {
@@ -45,8 +53,7 @@ PollReading DriverReading() {
 }
 
 void PumpForPoll() {
-  const bool afterPause = CurrentHost().Now() - gLastPollEnd >= kPauseBetweenPolls;
-  if (DriverReading() == gLastReading && !afterPause) {
+  if (DriverReading() == gLastReading && !AfterPause()) {
     PollPause();
   } else {
     Pump();
@@ -67,6 +74,7 @@ void StartMouseInterface() {
   MouseRegisterBlock = MouseRegisters{};
   gLastReading = PollReading{};
   gLastPollEnd = TimePoint{};
+  gActivityAtLastPoll = 0;
 }
 
 void MouseCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
@@ -105,6 +113,7 @@ void MousePoll(unsigned& column, unsigned& row, std::uint8_t& left, std::uint8_t
   if (reading != gLastReading) ++gConsoleActivity;
   gLastReading = reading;
   gLastPollEnd = CurrentHost().Now();
+  gActivityAtLastPoll = gConsoleActivity;
   column = r.cx / MouseCellWidth + 1u;
   row = r.dx / MouseCellHeight + 1u;
   left = (r.bx & 1) ? 1 : 0;

@@ -5,7 +5,6 @@
 
 #include "mouse/mouse.h"
 #include "platform/console.h"
-#include "platform/mouse_driver.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"
 
@@ -55,6 +54,28 @@ TEST_F(HeldButtonPollTest, APollAfterAPauseReadsAtOnce) {
     const Milliseconds before = host.Elapsed();
     Poll();
     EXPECT_GT(host.Elapsed(), before);
+  }
+}
+
+// A loop that waits for the button to move on must not spin, whatever it
+// does between two polls short of a pause: drawing takes no time, and
+// another wait's sleep touches nothing on the console.
+TEST_F(HeldButtonPollTest, APollAfterDrawingOrAnotherWaitStillSleeps) {
+  host.MouseAt(milliseconds(0), 5, 5, true);
+  ASSERT_EQ(Poll(), 1);
+  for (int turn = 0; turn < 20; ++turn) {
+    GotoCell(1, 1);
+    SetForeground(turn % 16);
+    WriteText("*");
+    const Milliseconds before = host.Elapsed();
+    Poll();
+    ASSERT_GT(host.Elapsed(), before) << "turn " << turn << ": the poll after a drawing did not sleep";
+  }
+  for (int turn = 0; turn < 20; ++turn) {
+    KeyWaiting();
+    const Milliseconds before = host.Elapsed();
+    Poll();
+    ASSERT_GT(host.Elapsed(), before) << "turn " << turn << ": the poll after a key test did not sleep";
   }
 }
 
