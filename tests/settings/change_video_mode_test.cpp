@@ -172,6 +172,8 @@ TEST_F(ChangeVideoModeTest, KeysChooseKeepOrPutBack) {
       {"Alt+/ as 5", 3, {Extended(53), {kEnter}}, 259, '5', 300},
       {"Alt+] as Esc", 3, {{'5'}, Extended(27)}, 3, '5', 300},
       {"Alt+] at once", 1, {Extended(27)}, 1, ' ', 150},
+      // The code alone counts, as a scan code after a 0 too.
+      {"0 and 13 as Enter", 3, {{'2'}, Extended(13)}, 1, '2', 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
