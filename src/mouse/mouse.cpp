@@ -1,5 +1,6 @@
 #include "mouse/mouse.h"
 
+#include <chrono>
 #include <string_view>
 
 #include "platform/console.h"
@@ -19,20 +20,30 @@ constexpr std::size_t kSignatureOffset = 16;
 
 enum : std::uint16_t { kReset = 0, kShow = 1, kHide = 2, kRead = 3, kSetPosition = 4 };
 
-// What the previous MousePoll saw, and when it ended. A poll that sees the
-// same again within a frame belongs to a loop that waits for the mouse (a
-// button held outside every zone, for one): it lets the host sleep a moment
-// instead of spinning. One that comes later follows a wait of the caller's
-// own (the pause of a step made for a button held on its zone) and reads at
-// once, so that the steps keep the pace of their pause. A poll that sees
-// something new counts as work done, so that the key test that follows it
-// in a waiting loop answers at once instead of sleeping too.
+// What the previous MousePoll saw. A poll that sees the same again belongs to
+// a loop that waits for the mouse (a button held outside every zone, for
+// one): it lets the host sleep a moment instead of spinning. A poll that sees
+// something new counts as work done, so that the key test that follows it in
+// a waiting loop answers at once instead of sleeping too.
 struct PollReading {
   std::uint16_t bx = 0xFFFF, cx = 0xFFFF, dx = 0xFFFF;
   bool operator==(const PollReading&) const = default;
 };
 PollReading gLastReading;
+// When the previous poll ended, and the console's activity count then. A
+// poll that follows a pause of the program (a dialog's pass that acted on a
+// held button and waited its pause: time has passed and the console was
+// used) reads at once, so that a held button repeats at the pace of the
+// pause and not at the next timer tick's. Time alone (another wait's sleep)
+// or console work alone (a pass that only drew) leaves the poll a waiting
+// loop's, which sleeps.
 TimePoint gLastPollEnd{};
+std::uint64_t gActivityAtLastPoll = 0;
+constexpr auto kPauseBetweenPolls = std::chrono::milliseconds(1);
+
+bool AfterPause() {
+  return gConsoleActivity != gActivityAtLastPoll && CurrentHost().Now() - gLastPollEnd >= kPauseBetweenPolls;
+}
 
 // What the poll would read now, leaving a press not read yet to the poll.
 PollReading DriverReading() {
@@ -42,8 +53,7 @@ PollReading DriverReading() {
 }
 
 void PumpForPoll() {
-  const bool spinning = CurrentHost().Now() - gLastPollEnd < kFramePeriod;
-  if (spinning && DriverReading() == gLastReading) {
+  if (DriverReading() == gLastReading && !AfterPause()) {
     PollPause();
   } else {
     Pump();
@@ -64,6 +74,7 @@ void StartMouseInterface() {
   MouseRegisterBlock = MouseRegisters{};
   gLastReading = PollReading{};
   gLastPollEnd = TimePoint{};
+  gActivityAtLastPoll = 0;
 }
 
 void MouseCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
@@ -102,6 +113,7 @@ void MousePoll(unsigned& column, unsigned& row, std::uint8_t& left, std::uint8_t
   if (reading != gLastReading) ++gConsoleActivity;
   gLastReading = reading;
   gLastPollEnd = CurrentHost().Now();
+  gActivityAtLastPoll = gConsoleActivity;
   column = r.cx / MouseCellWidth + 1u;
   row = r.dx / MouseCellHeight + 1u;
   left = (r.bx & 1) ? 1 : 0;

@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/pump.h"
 #include "settings/change_delay.h"
+#include "settings/change_video_mode.h"
 #include "settings/screen_saver_timer.h"
 #include "shell/display_flows.h"
 #include "shell/main_menu.h"
@@ -93,6 +94,9 @@ void MainLoop() {
         break;
       case 7:
         Settings.CharDelay = ChangeDelay(static_cast<std::uint8_t>(Settings.CharDelay & 0xFF));
+        break;
+      case 8:
+        ChangeVideoMode(Settings.VideoMode);
         break;
       case 10:
         ScreenSaverTimer(Settings.SaverTicks);
