@@ -12,6 +12,7 @@
 #include "mouse/mouse_on_off.h"
 #include "platform/console.h"
 #include "platform/pump.h"
+#include "saver/screen_saver.h"
 #include "settings/change_delay.h"
 #include "settings/change_video_mode.h"
 #include "settings/screen_saver_timer.h"
@@ -64,6 +65,7 @@ void StartUp() {
   gOldKeyboardHandler = GetKeyboardVector();
   gOldTimerHandler = GetTimerVector();
   gStarted = true;
+  InstallHooks();
   Settings.AnsiMask = "*.ans";
   Settings.ModMask = "*.mod";
   SetForeground(15);

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
 #include "platform/scripted_host.h"
+#include "saver/screen_saver.h"
 #include "screens/draw_screen.h"
 #include "shell/program.h"
 #include "state/file_table.h"
@@ -83,6 +84,7 @@ void ResetMachine(Host* host) {
   StartMouseInterface();
   MouseDriver() = MouseDriverState{};
   ResetSaverLogo();
+  ResetScreenSaver();
 
   // The console and the pump start on a host of their own, so that nothing
   // of the last test's host is kept, then again on the test's host so that

@@ -8,9 +8,9 @@
 // Ends a start-up that was never shut down, closes the audio output, puts
 // the speaker voice, the settings (freeing a file table left in them), the
 // mouse interface and driver, the console (screen model, key buffer, break
-// flag), the pump and its vectors and the saver logo back to their start
-// values, then installs `host` (none when null) with the console started
-// on it.
+// flag), the pump and its vectors, the screen saver's state and the saver
+// logo back to their start values, then installs `host` (none when null)
+// with the console started on it.
 void ResetMachine(Host* host);
 
 // The process around the machine: the working directory, the environment
