@@ -82,8 +82,8 @@ TEST_F(ProgramTest, ShutDownRestoresDirectoryAndCursorAndEndsWithItsCode) {
 void RecordingTimerHook() { ++Settings.CaptureNumber; }
 
 TEST_F(ProgramTest, ShutDownPutsBackTheVectorsFoundAtStartUp) {
-  StartUp();
   const InterruptHandler bios = GetTimerVector();
+  StartUp();
   SetTimerVector(RecordingTimerHook);
   try {
     ShutDown(0);
