@@ -72,12 +72,13 @@ void MouseActivity() {
 void SaverTick() {
   Settings.SaverActive = 1;
   ++Saver.IdleTicks;
-  SetBackground(0);
-  SetForeground(0);
+  // Kept before the colours are made black, so that they come back.
   if (!Settings.ScreenSaved) {
     SaveScreen();
     Settings.ScreenSaved = 1;
   }
+  SetBackground(0);
+  SetForeground(0);
   if (Saver.IdleTicks % kLogoInterval == 0) {
     ClearScreen();
     DrawScreen(1);
