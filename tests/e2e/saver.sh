@@ -86,7 +86,12 @@ wait_for 5 same_look "$work/saver/first" || fail "Up does not bring the highligh
 
 # 1092 idle ticks start the saver, the logo comes 38 ticks later: 62 s.
 idle_from=$SECONDS
-sleep 50
+pid=$(cat "$work/saver/pid" 2>/dev/null)
+sleep 5
+list_cpu=$(cpu_ticks "$pid")
+sleep 11
+list_cpu=$(($(cpu_ticks "$pid") - list_cpu))
+sleep 34
 if logo_shows; then
   fail "the logo shows after $((SECONDS - idle_from)) s, before a minute"
 elif same_look "$work/saver/first"; then
@@ -104,6 +109,20 @@ else
   fail "no saver logo after $((SECONDS - idle_from)) s; the pane shows:"
   show_pane saver
 fi
+
+# Between its drawings the saver costs no more than the idle list: the
+# figures of 11 s each are printed, and only a busy loop (half a second of
+# CPU and more) fails.
+saver_cpu=$(cpu_ticks "$pid")
+sleep 11
+saver_cpu=$(($(cpu_ticks "$pid") - saver_cpu))
+measure "CPU over 11 s: $list_cpu ticks idle in the list, $saver_cpu ticks with the saver (100 a second)"
+if [ -n "$pid" ] && [ "$saver_cpu" -le $((5 * list_cpu + 50)) ]; then
+  pass "the saver keeps the CPU near idle"
+else
+  fail "the saver takes $saver_cpu CPU ticks in 11 s against $list_cpu idle in the list (pid '$pid')"
+fi
+logo_shows || fail "the logo went away while the saver waited"
 
 # A resize while the saver shows keeps what it saved.
 tmux_ resize-window -t saver -x 80 -y 20
