@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "platform/console.h"
 #include "platform/pump.h"
 #include "saver/screen_saver.h"
+#include "shell/main_menu.h"
 #include "shell/program.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"
@@ -60,6 +64,36 @@ TEST_F(SaverHooksTest, ShutDownPutsBackBothVectorsFoundAtStartUp) {
   const std::int32_t idle = Saver.IdleTicks;
   DelayMs(1000);
   EXPECT_EQ(Saver.IdleTicks, idle) << "the saver no longer counts after shut-down";
+}
+
+// What the screen shows when the key that ends the saver has been handled,
+// and whether the saver showed before it.
+std::string gRowAfterKey;
+bool gSaverBeforeKey = false;
+void KeyboardHookThenLook() {
+  if (gRowAfterKey.empty()) {
+    gSaverBeforeKey = Settings.SaverActive && ScreenRowText(7).find("Change Directory") == std::string::npos;
+    KeyboardHook();
+    gRowAfterKey = ScreenRowText(7);
+  } else {
+    KeyboardHook();
+  }
+}
+
+TEST_F(SaverHooksTest, TheSaverStartsOverTheMenuAndTheKeyThatEndsItActsThere) {
+  StartUp();
+  gRowAfterKey.clear();
+  gSaverBeforeKey = false;
+  SetKeyboardVector(KeyboardHookThenLook);
+  // The logo is first drawn on tick 5500, about 302 s after start-up.
+  host.ExtendedKeyAt(std::chrono::seconds(310), 80);  // Down
+  host.KeyAt(std::chrono::seconds(311), '\r');
+  int choice = kMenuItemCount;
+  MainMenu(choice, Settings.MenuItems, 1);
+  EXPECT_TRUE(gSaverBeforeKey) << "the logo covered the menu";
+  EXPECT_NE(gRowAfterKey.find("Change Directory"), std::string::npos) << "the menu is back at the key";
+  EXPECT_EQ(choice, 2) << "Down acted in the menu";
+  EXPECT_EQ(Settings.SaverActive, 0);
 }
 
 }  // namespace
