@@ -253,6 +253,37 @@ TEST_F(ScreenSaverTest, MouseMovementEndsTheSaverOnlyWhileMouseSupportIsOn) {
   }
 }
 
+// Polls of a waiting loop (as a dialog waits for a key) until tick `last`.
+// With mouse support on, each pass polls the mouse first, as the dialogs do.
+int PollsUntilTick(std::uint32_t last) {
+  int polls = 0;
+  while (TimerTicks() < last) {
+    if (Settings.MouseEnabled) {
+      MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle,
+                Settings.MouseRight);
+    }
+    EXPECT_FALSE(KeyWaiting());
+    ++polls;
+  }
+  return polls;
+}
+
+TEST_F(ScreenSaverTest, AWaitingLoopWakesNoMoreOftenWhileTheSaverShows) {
+  for (const bool mouse : {false, true}) {
+    SCOPED_TRACE(mouse ? "mouse support on" : "mouse support off");
+    host = ScriptedHost();
+    SetUp();
+    host.idleLimit = std::chrono::hours(1);
+    SetMouseEnabled(mouse);
+    PollsUntilTick(10);
+    const int idle = PollsUntilTick(90);
+    PollsUntilTick(5510);
+    ASSERT_EQ(Settings.SaverActive, 1);
+    const int saver = PollsUntilTick(5590);
+    EXPECT_EQ(saver, idle) << "the saver's ticks are no work of the waiting loop";
+  }
+}
+
 TEST_F(ScreenSaverTest, ThirtyMinutesDrawsAt32800And32900AndAKeyAfterAnHourStillRestores) {
   host.idleLimit = std::chrono::hours(3);
   Settings.SaverTicks = 32760;
