@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "screens/draw_screen.h"
@@ -40,15 +41,6 @@ using Topics = std::array<std::string, kMenuItemCount>;
 void ForgetPointer() {
   Settings.MouseColumn = 0;
   Settings.MouseRow = 0;
-}
-
-void PollMouse() {
-  MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle, Settings.MouseRight);
-}
-
-// Flags left over from a poll made while support was on say nothing now.
-bool ButtonDown() {
-  return Settings.MouseEnabled && (Settings.MouseLeft || Settings.MouseMiddle || Settings.MouseRight);
 }
 
 bool PointerOnTopic(int count) {
@@ -97,8 +89,8 @@ void Highlight(const Topics& topics, int highlighted) {
 void WaitForKeyOrClick(int count) {
   for (;;) {
     if (Settings.MouseEnabled) {
-      PollMouse();
-      if (ButtonDown() && (PointerOnTopic(count) || PointerOnEsc())) return;
+      PollMouseIntoSettings();
+      if (DialogButtonDown() && (PointerOnTopic(count) || PointerOnEsc())) return;
     }
     if (KeyWaiting()) return;
   }
@@ -116,10 +108,7 @@ void MoveHighlight(const Topics& topics, int count, int& highlighted, int step) 
 // is kept in LastKey.
 void WaitOnPage() {
   Settings.LastKey = kNoKey;
-  for (;;) {
-    if (Settings.MouseEnabled) PollMouse();
-    if (KeyWaiting() || ButtonDown()) break;
-  }
+  WaitForButtonOrKey();
   if (KeyWaiting()) Settings.LastKey = ReadKeyCode();
 }
 

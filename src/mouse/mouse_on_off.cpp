@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "screens/draw_screen.h"
@@ -16,11 +17,6 @@ constexpr std::uint8_t kEsc = 27;
 std::uint8_t gLastKey = 0;
 bool gFinished = false;
 
-bool ButtonDown() {
-  // Flags left over from a poll made while support was on say nothing now.
-  return Settings.MouseEnabled && (Settings.MouseLeft || Settings.MouseMiddle || Settings.MouseRight);
-}
-
 bool KnownKey() { return gLastKey == '1' || gLastKey == '2' || gLastKey == kEsc; }
 
 bool ClickedBox(unsigned firstColumn, unsigned lastColumn) {
@@ -29,17 +25,7 @@ bool ClickedBox(unsigned firstColumn, unsigned lastColumn) {
 }
 
 void WaitForChoice() {
-  for (;;) {
-    for (;;) {
-      if (Settings.MouseEnabled) {
-        MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle,
-                  Settings.MouseRight);
-      }
-      if (ButtonDown() || KeyWaiting()) break;
-    }
-    if (KeyWaiting()) gLastKey = ReadKeyCode();
-    if (ButtonDown() || KnownKey()) return;
-  }
+  WaitForDialogInput(gLastKey, [](std::uint8_t) { return DialogButtonDown() || KnownKey(); });
 }
 
 void WriteStatus(const char* message) {

@@ -1,5 +1,6 @@
 #include "settings/change_delay.h"
 
+#include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "screens/draw_screen.h"
@@ -31,11 +32,6 @@ constexpr unsigned kTopPauseMs = 20;
 std::uint8_t gLastKey = 0;
 bool gFinished = false;
 
-bool ButtonDown() {
-  // Flags left over from a poll made while support was on say nothing now.
-  return Settings.MouseEnabled && (Settings.MouseLeft || Settings.MouseMiddle || Settings.MouseRight);
-}
-
 // Codes are matched without regard to a 0 before them: "H", "P", "I" and
 // "Q" act as Up, Down, PgUp and PgDn.
 bool KnownKey() {
@@ -60,17 +56,7 @@ void RemoveMarker(std::uint8_t value) { WriteAtRow(kBottomRow - value, kBlank); 
 void ShowMarker(std::uint8_t value) { WriteAtRow(kBottomRow - value, kMarker); }
 
 void WaitForAction() {
-  for (;;) {
-    for (;;) {
-      if (Settings.MouseEnabled) {
-        MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle,
-                  Settings.MouseRight);
-      }
-      if (ButtonDown() || KeyWaiting()) break;
-    }
-    if (KeyWaiting()) gLastKey = ReadKeyCode();
-    if (ButtonDown() || KnownKey()) return;
-  }
+  WaitForDialogInput(gLastKey, [](std::uint8_t) { return DialogButtonDown() || KnownKey(); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "screens/draw_screen.h"
@@ -40,11 +41,6 @@ bool IsDigitKey() { return gLastKey >= '0' && gLastKey <= '0' + kItemCount; }
 // pointer rests on.
 bool IsKnownKey() { return IsDigitKey() || gLastKey == kEsc || gLastKey == kEnter; }
 
-bool ButtonDown() {
-  // Flags left over from a poll made while support was on say nothing now.
-  return Settings.MouseEnabled && (Settings.MouseLeft || Settings.MouseMiddle || Settings.MouseRight);
-}
-
 bool PointerInZone() {
   return Settings.MouseColumn >= kZoneFirstColumn && Settings.MouseColumn <= kZoneLastColumn &&
          Settings.MouseRow >= kExitRow && Settings.MouseRow < kFirstItemRow + kItemCount;
@@ -53,17 +49,7 @@ bool PointerInZone() {
 // Ends on a key the dialog knows, or on a button or a key with the pointer
 // on a label: a key it does not know acts through the pointer's place.
 void WaitForChoice() {
-  for (;;) {
-    for (;;) {
-      if (Settings.MouseEnabled) {
-        MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle,
-                  Settings.MouseRight);
-      }
-      if (ButtonDown() || KeyWaiting()) break;
-    }
-    if (KeyWaiting()) gLastKey = ReadKeyCode();
-    if (IsKnownKey() || PointerInZone()) return;
-  }
+  WaitForDialogInput(gLastKey, [](std::uint8_t) { return IsKnownKey() || PointerInZone(); });
 }
 
 void WriteItemNumber(int column, int item) {

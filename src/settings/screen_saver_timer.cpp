@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "screens/draw_screen.h"
@@ -34,11 +35,6 @@ constexpr Zone kUpZone{3, 24, 24};     // the "+" between its brackets
 constexpr Zone kDownZone{4, 24, 24};   // the "-" between its brackets
 constexpr Zone kSaveZone{4, 49, 54};   // "RETURN"
 
-bool ButtonDown() {
-  // Flags left over from a poll made while support was on say nothing now.
-  return Settings.MouseEnabled && (Settings.MouseLeft || Settings.MouseMiddle || Settings.MouseRight);
-}
-
 bool KnownKey(std::uint8_t key) { return key == kEsc || key == kPlus || key == kMinus || key == kEnter; }
 
 bool Pointed(const Zone& zone) {
@@ -50,17 +46,7 @@ bool Pointed(const Zone& zone) {
 // extended key's scan code is a code like any other, so the scan code is
 // matched on its own: an extended key with the code of "+" acts as "+".
 void WaitForAction(std::uint8_t& lastKey) {
-  for (;;) {
-    for (;;) {
-      if (Settings.MouseEnabled) {
-        MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle,
-                  Settings.MouseRight);
-      }
-      if (ButtonDown() || KeyWaiting()) break;
-    }
-    if (KeyWaiting()) lastKey = ReadKeyCode();
-    if (ButtonDown() || KnownKey(lastKey)) return;
-  }
+  WaitForDialogInput(lastKey, [](std::uint8_t key) { return DialogButtonDown() || KnownKey(key); });
 }
 
 }  // namespace
