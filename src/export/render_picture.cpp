@@ -24,8 +24,8 @@ bool EndsWith(const std::string& s, const char* tail) {
 // off the top while the file plays (a tall picture), then from the screen.
 class Canvas {
  public:
-  Canvas(const PictureFonts& fonts, BlinkBit bit, PngWriter& png, int fd)
-      : fonts_(fonts), bit_(bit), png_(png), fd_(fd),
+  Canvas(const PictureFonts& fonts, PngWriter& png, int fd)
+      : fonts_(fonts), png_(png), fd_(fd),
         lines_(kTallestGlyph * PngWriter::LineBytes(kPictureWidth)) {}
 
   void AddRow(const ScreenModel& screen, int row) {
@@ -52,13 +52,16 @@ class Canvas {
     return error_;
   }
 
+  // Decided before the first row is painted.
+  void SetBlinkBit(BlinkBit bit) { bit_ = bit; }
+  BlinkBit Bit() const { return bit_; }
   int Error() const { return error_; }
   bool Full() const { return full_; }
   int Rows() const { return rows_; }
 
  private:
   const PictureFonts& fonts_;
-  BlinkBit bit_;
+  BlinkBit bit_ = BlinkBit::Blink;
   PngWriter& png_;
   int fd_;
   std::vector<std::uint8_t> lines_;
@@ -103,15 +106,16 @@ bool RowIsBlank(const ScreenModel& screen, int row) {
 
 // Plays the ANSI file onto the screen. "" when it was read to its end (or
 // to where a full tall canvas stopped it), otherwise the reason.
-std::string PlayFile(const PictureRequest& request, const Canvas* tall) {
+std::string PlayFile(const PictureRequest& request, Canvas& canvas) {
   AnsiReader file;
   if (!file.Open(request.input)) return "cannot open it: " + OpenErrorText(file.OpenError());
+  if (file.Sauce() && file.Sauce()->IceColours()) canvas.SetBlinkBit(BlinkBit::BrightBackground);
   if (file.AtEnd() && !file.ReadFailed()) return "it is empty: there is nothing to draw";
   AnsiState state;
   state.PrintDelay = 0;
   state.PlayTunes = false;
   while (!AnsiStep(file, state)) {
-    if (tall != nullptr && (tall->Full() || tall->Error() != 0)) break;
+    if (canvas.Full() || canvas.Error() != 0) break;
   }
   if (file.ReadFailed()) return std::string("cannot read it: ") + std::strerror(file.ReadError());
   return "";
@@ -137,12 +141,12 @@ PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fon
   PictureResult result;
   // Every picture starts on a fresh screen in the chosen mode, as a display does.
   SetTextMode(request.mode);
-  Canvas canvas(fonts, request.blinkBit, png, fd);
+  Canvas canvas(fonts, png, fd);
   std::string reason;
   const bool capture = EndsWith(request.input, ".cap");
   {
     TallHookInstalled hook(request.tall && !capture ? &canvas : nullptr);
-    reason = capture ? PutCapture(request.input) : PlayFile(request, request.tall ? &canvas : nullptr);
+    reason = capture ? PutCapture(request.input) : PlayFile(request, canvas);
   }
   if (reason.empty() && canvas.Error() == 0) {
     const ScreenModel& screen = Screen();
@@ -165,5 +169,6 @@ PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fon
   result.reason = reason;
   result.cutShort = canvas.Full();
   result.rows = canvas.Rows();
+  result.blinkBit = canvas.Bit();
   return result;
 }

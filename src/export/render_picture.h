@@ -20,7 +20,6 @@ struct PictureRequest {
   std::string input;
   int mode = 3;  // the display's text mode: 3, 259 or 1
   bool tall = false;
-  BlinkBit blinkBit = BlinkBit::Blink;
 };
 
 // A tall picture ends after this many rows of cells.
@@ -33,11 +32,16 @@ struct PictureResult {
   std::string reason;     // why not, when not drawn
   bool cutShort = false;  // a tall canvas longer than kMostPictureRows
   int rows = 0;           // rows of cells in the picture
+  // Bright backgrounds when the file's description record asks for iCE
+  // colours; blink (drawn in its visible phase) otherwise, and always for
+  // a capture, which has no record.
+  BlinkBit blinkBit = BlinkBit::Blink;
 };
 
 // Draws the file named in the request into `fd`, an empty regular file. A
 // name ending in ".cap" is a capture, put on the screen as the capture
-// viewer puts it. Uses the console's screen, which it leaves as the picture.
+// viewer puts it; an ANSI file is read as the display reads it, to where
+// its description record begins. Uses the console's screen, which it leaves as the picture.
 PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fonts, PngWriter& png, int fd);
 
 // The palette of a picture in `mode`: the VGA's sixteen colours, or their

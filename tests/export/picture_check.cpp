@@ -39,6 +39,9 @@ std::string CheckCell(const DecodedPng& png, const CellFont& font, int cellWidth
                       std::uint8_t code, std::uint8_t attribute, BlinkBit bit) {
   const int fg = attribute & 0x0F;
   const int bg = bit == BlinkBit::BrightBackground ? attribute >> 4 : (attribute >> 4) & 7;
+  if (top < 0 || top + font.height > png.height || (column + 1) * cellWidth > png.width) {
+    return "the cell lies outside the picture of " + std::to_string(png.width) + " x " + std::to_string(png.height);
+  }
   std::string differences;
   for (int y = 0; y < font.height; ++y) {
     std::string want, got;

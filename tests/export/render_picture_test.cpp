@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/sauce_bytes.h"
 #include "export/render_picture.h"
 #include "files/scratch_directory.h"
 #include "picture_check.h"
@@ -100,19 +101,64 @@ TEST_F(RenderPictureTest, EachCellIsTheGlyphAndColoursOfTheFinalScreen) {
   }
 }
 
-TEST_F(RenderPictureTest, BrightBackgroundsWhenAskedAndBlinkOtherwise) {
-  dir.Write("ice.ans", "\033[0;5;34;42mX\r\n");
-  for (BlinkBit bit : {BlinkBit::Blink, BlinkBit::BrightBackground}) {
+TEST_F(RenderPictureTest, BrightBackgroundsWhenTheRecordAsksAndBlinkOtherwise) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    BlinkBit bit;
+  };
+  const std::string art = "\033[0;5;34;42mX\r\n";
+  SauceFields ice;
+  ice.flags = 1;
+  SauceFields plain;
+  SauceFields notArt = ice;
+  notArt.dataType = 2;  // a bitmap: its flags are no display flags
+  SauceFields broken = ice;
+  broken.id = "SAUCY";
+  const std::vector<Case> cases = {
+      {"no record", art, BlinkBit::Blink},
+      {"a record that asks for iCE colours", art + "\032" + SauceBytes(ice), BlinkBit::BrightBackground},
+      {"a record without the flag", art + "\032" + SauceBytes(plain), BlinkBit::Blink},
+      {"the flag of a record of other data", art + "\032" + SauceBytes(notArt), BlinkBit::Blink},
+      {"a record that is not one", art + "\032" + SauceBytes(broken), BlinkBit::Blink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("ice.ans", c.bytes);
     PictureRequest request;
     request.input = "ice.ans";
-    request.blinkBit = bit;
     const DrawnFile drawn = DrawFile(request);
     ASSERT_TRUE(drawn.result.drawn) << drawn.result.reason;
+    EXPECT_EQ(drawn.result.blinkBit, c.bit);
     EXPECT_EQ(Screen().AttrAt(1, 1), 0xA1);
-    ExpectPictureIsTheScreen(drawn, bit, bit == BlinkBit::Blink ? "blink" : "iCE");
+    ExpectPictureIsTheScreen(drawn, c.bit, c.name);
     // Green (2) as the blink phase shows it, light green (10) as iCE.
-    EXPECT_EQ(drawn.png.At(7, 0), bit == BlinkBit::Blink ? 2 : 10);
+    EXPECT_EQ(drawn.png.At(7, 0), c.bit == BlinkBit::Blink ? 2 : 10);
   }
+}
+
+TEST_F(RenderPictureTest, TheRecordIsNeverDrawnAndACaptureAlwaysBlinks) {
+  // No Ctrl-Z before the record: the art still ends where it begins.
+  SauceFields ice;
+  ice.flags = 1;
+  ice.comments = {"a comment line"};
+  dir.Write("bare.ans", "art\r\n" + SauceBytes(ice));
+  PictureRequest request;
+  request.input = "bare.ans";
+  DrawnFile drawn = DrawFile(request);
+  ASSERT_TRUE(drawn.result.drawn) << drawn.result.reason;
+  EXPECT_EQ(ScreenRowText(1).substr(0, 4), "art ");
+  EXPECT_EQ(ScreenRowText(2), std::string(80, ' ')) << "the comment or the record was drawn";
+  ExpectPictureIsTheScreen(drawn, BlinkBit::BrightBackground, "bare record");
+
+  std::string cells(4000, '\0');
+  for (int i = 0; i < 2000; ++i) cells[2 * i + 1] = static_cast<char>(0xA1);
+  dir.Write("shot.cap", cells);
+  request.input = "shot.cap";
+  drawn = DrawFile(request);
+  ASSERT_TRUE(drawn.result.drawn) << drawn.result.reason;
+  EXPECT_EQ(drawn.result.blinkBit, BlinkBit::Blink);
+  EXPECT_EQ(drawn.png.At(0, 0), 2);
 }
 
 std::string Lines(int count) {
