@@ -15,9 +15,12 @@
 
 namespace {
 
-bool EndsWith(const std::string& s, const char* tail) {
-  const std::size_t n = std::strlen(tail);
-  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+// A capture by its extension, in either case (DOS names are upper case).
+bool IsCaptureName(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string end = name.substr(name.size() - 4);
+  for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return end == ".cap";
 }
 
 // The PNG being made, a row of cells at a time: from the rows that scroll
@@ -143,7 +146,7 @@ PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fon
   SetTextMode(request.mode);
   Canvas canvas(fonts, png, fd);
   std::string reason;
-  const bool capture = EndsWith(request.input, ".cap");
+  const bool capture = IsCaptureName(request.input);
   {
     TallHookInstalled hook(request.tall && !capture ? &canvas : nullptr);
     reason = capture ? PutCapture(request.input) : PlayFile(request, canvas);

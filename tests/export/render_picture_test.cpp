@@ -75,6 +75,7 @@ TEST_F(RenderPictureTest, EachCellIsTheGlyphAndColoursOfTheFinalScreen) {
        {{1, 24, 'b', 0x07}, {1, 25, ' ', 0x07}}},
       {"a capture of 4000 bytes", "shot.cap", full, 259, 25, 80, false, {{2, 1, 1, 7}, {1, 2, 80, 0x30}}},
       {"a capture of 8000 bytes", "tall.cap", tall, 3, 50, 80, false, {{1, 1, 0xB0, 0x1F}}},
+      {"a capture named in capitals", "FILE0.CAP", full, 3, 25, 80, false, {{2, 1, 1, 7}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
