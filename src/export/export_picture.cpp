@@ -1,6 +1,8 @@
 #include "export/export_picture.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,9 +38,45 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
+// The temporary picture being written, for the signal handler: a fixed
+// buffer and a flag, as a handler may touch nothing else.
+char gTemporary[PATH_MAX];
+volatile sig_atomic_t gHaveTemporary = 0;
+
+void RemoveTemporaryAndEnd(int signal) {
+  if (gHaveTemporary) ::unlink(gTemporary);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Names the temporary picture to the handler while it exists.
+class TemporaryNoted {
+ public:
+  explicit TemporaryNoted(const std::string& path) {
+    if (path.size() >= sizeof gTemporary) return;
+    std::memcpy(gTemporary, path.c_str(), path.size() + 1);
+    gHaveTemporary = 1;
+  }
+  ~TemporaryNoted() { gHaveTemporary = 0; }
+  TemporaryNoted(const TemporaryNoted&) = delete;
+  TemporaryNoted& operator=(const TemporaryNoted&) = delete;
+};
+
 std::string Exists(const std::string& output) { return output + " exists (--force replaces it)"; }
 
 }  // namespace
+
+void RemoveTemporaryPictureOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporaryAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction old {};
+    // A signal the caller ignores (nohup, a shell's background job) stays ignored.
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 std::string PictureNameFor(const std::string& input, const std::string& outDir) {
   if (outDir.empty()) return input + ".png";
@@ -65,6 +103,7 @@ ExportResult ExportPicture(const std::string& input, const ExportOptions& option
     return result;
   }
   temporary = name.data();
+  const TemporaryNoted noted(temporary);
 
   PictureRequest request;
   request.input = input;

@@ -30,5 +30,10 @@ struct ExportResult {
   std::string note;     // something to say even though it was written
 };
 
+// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary picture
+// being written before they end the process as they would have, so a run
+// ended from outside leaves nothing behind either. Forked workers inherit it.
+void RemoveTemporaryPictureOnSignals();
+
 ExportResult ExportPicture(const std::string& input, const ExportOptions& options, const PictureFonts& fonts,
                            PngWriter& png);

@@ -150,6 +150,7 @@ int RunPngExport(const std::vector<std::string>& args) {
     std::fprintf(stderr, "ansiscope: %s\n", Printable(error).c_str());
     return 1;
   }
+  RemoveTemporaryPictureOnSignals();
   const mode_t mask = ::umask(0);
   ::umask(mask);
   command.options.umask = mask;

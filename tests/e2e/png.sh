@@ -37,6 +37,8 @@ cat > "$work/png_pane.sh" <<'PANE'
 #!/bin/sh
 state=$1
 shift
+# A Ctrl-C is for the export: the pane's shell only notes it and goes on.
+trap : INT
 printf 'before\n'
 "$@"
 echo "rc=$?"
@@ -158,6 +160,25 @@ done
   fail "the output directory holds: $(ls -A "$bad/out" | tr '\n' ' ')"
 [ "$(cat "$bad/out/taken.ans.png")" = "not a picture" ] && pass "an existing picture is not replaced" ||
   fail "an existing picture was replaced"
+
+# Ctrl-C while a long file is drawn: the run ends as Ctrl-C ends it, and
+# the half-made picture under its temporary name goes with it.
+mkdir -p "$bad/cut" "$work/cut"
+tmux_ new-session -d -s cut -x 80 -y 25 -c "$bad" \
+  "$work/png_pane.sh '$work/cut' '$program' --png --out cut --jobs 2 huge.ans good.ans"
+temporary_there() { ls -A "$bad/cut" | grep -q '^\.huge\.ans\.png\.'; }
+if wait_for 20 temporary_there; then
+  tmux_ send-keys -t cut C-c
+  if wait_for 20 test -f "$work/cut/done"; then
+    pane_has cut "rc=130" && pass "Ctrl-C ends the export with code 130" || { fail "Ctrl-C did not end it with 130:"; show_pane cut; }
+    leftover=$(ls -A "$bad/cut" | grep -v '^good\.ans\.png$' | tr '\n' ' ')
+    [ -z "$leftover" ] && pass "Ctrl-C leaves no half-made picture" || fail "Ctrl-C left: $leftover"
+  else
+    fail "Ctrl-C did not end the export"
+  fi
+else
+  measure "the huge file was drawn before its temporary picture was seen"
+fi
 
 # A tall scroller of 1 MB, timed.
 python3 - "$work/scroll1mb.ans" <<'PY'
