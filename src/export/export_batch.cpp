@@ -1,20 +1,17 @@
 #include "export/export_batch.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
-#include <cerrno>
-#include <cstring>
 
 #include "platform/write_all.h"
 
@@ -38,7 +35,8 @@ std::string Encode(int index, char kind, const std::string& text) {
 
 bool Decode(const std::string& line, int& index, char& kind, std::string& text) {
   const std::size_t space = line.find(' ');
-  if (space == std::string::npos || space + 2 >= line.size() + 1 || line.size() < space + 3) return false;
+  // "INDEX KIND " at least.
+  if (space == std::string::npos || line.size() < space + 3) return false;
   index = std::atoi(line.c_str());
   kind = line[space + 1];
   text = line.substr(space + 3);

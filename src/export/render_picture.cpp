@@ -31,7 +31,8 @@ class Canvas {
       : fonts_(fonts), png_(png), fd_(fd),
         lines_(kTallestGlyph * PngWriter::LineBytes(kPictureWidth)) {}
 
-  void AddRow(const ScreenModel& screen, int row) {
+  // One row of cells of a screen in `mode`.
+  void AddRow(const std::uint8_t* cells, const TextMode& mode) {
     if (error_ != 0) return;
     if (rows_ == kMostPictureRows) {
       full_ = true;
@@ -39,13 +40,12 @@ class Canvas {
     }
     if (!begun_) {
       begun_ = true;
-      error_ = png_.Begin(fd_, kPictureWidth, PaletteFor(screen.mode));
+      error_ = png_.Begin(fd_, kPictureWidth, PaletteFor(mode));
       if (error_ != 0) return;
     }
-    const CellFont& font = screen.mode.font8x8 ? fonts_.font8 : fonts_.font16;
+    const CellFont& font = mode.font8x8 ? fonts_.font8 : fonts_.font16;
     const std::size_t stride = PngWriter::LineBytes(kPictureWidth);
-    PaintCellRow(font, &screen.cells[2 * static_cast<std::size_t>(screen.Index(1, row))], screen.mode.columns,
-                 screen.mode.columns == 40, bit_, lines_.data() + 1, stride);
+    PaintCellRow(font, cells, mode.columns, mode.columns == 40, bit_, lines_.data() + 1, stride);
     error_ = png_.WriteLines(lines_.data(), font.height);
     ++rows_;
   }
@@ -78,19 +78,17 @@ class Canvas {
 // is made. The console's hook is a plain function, as an interrupt vector is.
 Canvas* gTallCanvas = nullptr;
 
-void RowsLeaving(const ScreenModel& screen, int count) {
-  for (int row = 1; row <= count; ++row) gTallCanvas->AddRow(screen, row);
-}
+void RowLeaving(const std::uint8_t* cells, const TextMode& mode) { gTallCanvas->AddRow(cells, mode); }
 
 class TallHookInstalled {
  public:
   explicit TallHookInstalled(Canvas* canvas) {
     if (canvas == nullptr) return;
     gTallCanvas = canvas;
-    SetRowsLeavingHook(RowsLeaving);
+    SetRowLeavingHook(RowLeaving);
   }
   ~TallHookInstalled() {
-    SetRowsLeavingHook(nullptr);
+    SetRowLeavingHook(nullptr);
     gTallCanvas = nullptr;
   }
   TallHookInstalled(const TallHookInstalled&) = delete;
@@ -163,7 +161,9 @@ PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fon
       while (last >= lowest && RowIsBlank(screen, last)) --last;
       if (last == 0 && canvas.Rows() == 0) last = 1;  // a picture has at least one row
     }
-    for (int row = 1; row <= last; ++row) canvas.AddRow(screen, row);
+    for (int row = 1; row <= last; ++row) {
+      canvas.AddRow(&screen.cells[2 * static_cast<std::size_t>(screen.Index(1, row))], screen.mode);
+    }
   }
   if (reason.empty()) {
     if (const int error = canvas.Finish(); error != 0) reason = std::string("cannot write the picture: ") + std::strerror(error);

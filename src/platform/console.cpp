@@ -28,7 +28,7 @@ std::deque<BufferedKey> gKeys;
 bool gScanPending = false;  // ReadKeyCode gave the 0 of an extended key
 std::uint8_t gPendingScan = 0;
 std::uint64_t gLastPollActivity = ~std::uint64_t{0};
-RowsLeavingHook gRowsLeaving = nullptr;
+RowLeavingHook gRowLeaving = nullptr;
 
 // Ctrl-Break: "^C", a line end, and the end of the program.
 void EndProgramOnBreak() {
@@ -94,7 +94,7 @@ void FillCells(int column, int row, int count, std::uint8_t attribute) {
 void ScrollWindowUp() {
   const int width = gScreen.windowRight - gScreen.windowLeft + 1;
   if (width == gScreen.mode.columns) {
-    if (gRowsLeaving != nullptr && gScreen.windowTop == 1) gRowsLeaving(gScreen, 1);
+    if (gRowLeaving != nullptr && gScreen.windowTop == 1) gRowLeaving(&gScreen.cells[0], gScreen.mode);
     // A window as wide as the screen is one block of rows: one move.
     std::uint8_t* top = &gScreen.cells[2 * gScreen.Index(1, gScreen.windowTop)];
     std::memmove(top, top + 2 * width, 2 * width * (gScreen.windowBottom - gScreen.windowTop));
@@ -160,7 +160,7 @@ BufferedKey NextKey() {
 
 ScreenModel& Screen() { return gScreen; }
 
-void SetRowsLeavingHook(RowsLeavingHook hook) { gRowsLeaving = hook; }
+void SetRowLeavingHook(RowLeavingHook hook) { gRowLeaving = hook; }
 
 void StartConsole() {
   gKeys.clear();
@@ -168,7 +168,7 @@ void StartConsole() {
   gBreakPending = false;
   gPreviousLine.clear();
   gLastPollActivity = ~std::uint64_t{0};
-  gRowsLeaving = nullptr;
+  gRowLeaving = nullptr;
   gScreen = ScreenModel{};
   ResetPump();
   gLastDelayEnd = CurrentHost().Now();
