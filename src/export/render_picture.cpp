@@ -166,7 +166,9 @@ PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fon
     }
   }
   if (reason.empty()) {
-    if (const int error = canvas.Finish(); error != 0) reason = std::string("cannot write the picture: ") + std::strerror(error);
+    if (const int error = canvas.Finish(); error != 0) {
+      reason = std::string("cannot write the picture: ") + std::strerror(error);
+    }
   }
   result.drawn = reason.empty();
   result.reason = reason;
