@@ -58,7 +58,7 @@ void ModResampler::Reset(int sourceRate, int outputRate) {
   history_.fill(0);
   historyNext_ = 0;
   position_ = 0;
-  block_.assign(2 * 256, 0.0f);
+  block_.assign(2 * 4096, 0.0f);
   blockFrames_ = 0;
   blockNext_ = 0;
   ended_ = false;
@@ -71,23 +71,34 @@ void ModResampler::Push(float left, float right) {
   historyNext_ = (historyNext_ + 1) % taps_;
 }
 
-bool ModResampler::Refill(Source source, void* context) {
-  if (ended_) return false;
-  const int want = static_cast<int>(block_.size() / 2);
-  blockFrames_ = source != nullptr ? std::clamp(source(context, block_.data(), want), 0, want) : 0;
+bool ModResampler::Refill(Source source, void* context, int wanted) {
+  // What is left moves to the front; only as much is pulled as this call
+  // needs, so that the source is never rendered ahead of the output (a
+  // change of volume would otherwise be heard late).
+  const int left = blockFrames_ - blockNext_;
+  std::copy(block_.begin() + 2 * blockNext_, block_.begin() + 2 * blockFrames_, block_.begin());
+  blockFrames_ = left;
   blockNext_ = 0;
-  if (blockFrames_ < want) ended_ = true;
+  if (ended_ || wanted <= left) return left > 0;
+  if (block_.size() < static_cast<std::size_t>(2 * wanted)) block_.resize(static_cast<std::size_t>(2 * wanted));
+  const int ask = wanted - left;
+  const int got = source != nullptr ? std::clamp(source(context, block_.data() + 2 * left, ask), 0, ask) : 0;
+  if (got < ask) ended_ = true;
+  blockFrames_ += got;
   return blockFrames_ > 0;
 }
 
 void ModResampler::Render(std::int32_t* mix, int frames, float gain, Source source, void* context) {
   if (kernel_.empty()) return;
   const float scale = gain * 32767.0f;
+  // The source frames that these output frames step over, and one more for
+  // the rounding.
+  Refill(source, context, static_cast<int>(std::ceil(position_ + frames * step_)) + 1);
   for (int i = 0; i < frames; ++i) {
     while (position_ >= 1) {
-      if (blockNext_ >= blockFrames_ && !Refill(source, context)) {
+      if (blockNext_ >= blockFrames_) {
         Push(0, 0);
-        if (silentTaps_ < taps_) ++silentTaps_;
+        if (ended_ && silentTaps_ < taps_) ++silentTaps_;
       } else {
         Push(block_[2 * blockNext_], block_[2 * blockNext_ + 1]);
         ++blockNext_;

@@ -34,7 +34,7 @@ class ModResampler {
 
  private:
   void Push(float left, float right);
-  bool Refill(Source source, void* context);
+  bool Refill(Source source, void* context, int wanted);
 
   static constexpr int kPhases = 256;
   int sourceRate_ = 0;
@@ -49,7 +49,7 @@ class ModResampler {
   // over so that the window is always one run of memory.
   std::array<float, 2 * 2 * kResamplerTaps> history_{};
   int historyNext_ = 0;
-  std::vector<float> block_;                          // pulled, not yet pushed
+  std::vector<float> block_;  // pulled, not yet pushed
   int blockFrames_ = 0;
   int blockNext_ = 0;
   bool ended_ = false;
