@@ -15,6 +15,7 @@
 namespace {
 
 openmpt_module_ext* gLoaded = nullptr;
+ModuleStart gStart;
 int gLastOpenError = 0;
 
 // libopenmpt's messages never reach the terminal, which holds the picture.
@@ -124,6 +125,7 @@ void LoadAndPlayModule(const std::string& path, int device, int rate, int, int l
     return;
   }
   gLoaded = module;
+  gStart = ModuleStart{device, rate, loop};
   result = kModulePlaying;
 }
 
@@ -132,8 +134,10 @@ void StopModule() {
   StopModVoice();
   openmpt_module_ext_destroy(gLoaded);
   gLoaded = nullptr;
+  gStart = ModuleStart{};
 }
 
 bool ModuleLoaded() { return gLoaded != nullptr; }
+ModuleStart LoadedModuleStart() { return gStart; }
 bool ModuleFinished() { return gLoaded != nullptr && ModVoiceFinished(); }
 int LastModuleOpenError() { return gLastOpenError; }

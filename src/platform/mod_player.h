@@ -48,6 +48,13 @@ void LoadAndPlayModule(const std::string& path, int device, int rate, int option
 void StopModule();
 
 bool ModuleLoaded();
+// What the loaded module was started with (all 0 while none is loaded).
+struct ModuleStart {
+  int device = 0;
+  int rate = 0;
+  int loop = 0;
+};
+ModuleStart LoadedModuleStart();
 // The module has played to its end (loop once): loaded but silent.
 bool ModuleFinished();
 // Why the last LoadAndPlayModule could not open or read its file: an errno
