@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -248,6 +249,16 @@ double Rms(const std::vector<std::int16_t>& s) {
   return s.empty() ? 0 : std::sqrt(sum / s.size()) / 32768;
 }
 
+// Waits until the output has mixed `length` more of sound: the sound's own
+// time, which a busy machine stretches but never shortens, so what a test
+// hears does not depend on the machine's speed.
+void PlayFor(milliseconds length) {
+  const std::uint64_t until =
+      AudioFramesMixed() + static_cast<std::uint64_t>(length.count()) * static_cast<std::uint64_t>(AudioOutputRate()) / 1000;
+  const TimePoint giveUp = Clock::now() + std::chrono::seconds(60);
+  while (AudioFramesMixed() < until && Clock::now() < giveUp) std::this_thread::sleep_for(milliseconds(2));
+}
+
 TEST_F(ModPlayerTest, TheSampleModuleSoundsAsTheRateItPlaysAtAllows) {
   struct Case {
     int rate;
@@ -260,7 +271,7 @@ TEST_F(ModPlayerTest, TheSampleModuleSoundsAsTheRateItPlaysAtAllows) {
     std::uint16_t result = 99;
     const Capture capture = CaptureOutput([&] {
       LoadAndPlayModule(SampleModulePath(), kSoundBlasterDevice, c.rate, 0, kLoopForever, result);
-      std::this_thread::sleep_for(milliseconds(1500));
+      PlayFor(milliseconds(1500));
       StopModule();
     });
     ASSERT_TRUE(capture.opened);
@@ -283,7 +294,7 @@ TEST_F(ModPlayerTest, VolumeZeroIsSilentAndFullIsNotOnTheDevice) {
     std::uint16_t result = 99;
     const Capture capture = CaptureOutput([&] {
       LoadAndPlayModule(SampleModulePath(), kSoundBlasterDevice, 22050, 0, kLoopForever, result);
-      std::this_thread::sleep_for(milliseconds(600));
+      PlayFor(milliseconds(600));
       StopModule();
     });
     ASSERT_TRUE(capture.opened);
@@ -331,7 +342,7 @@ TEST_F(ModPlayerTest, PlayedOnceItFallsSilentAtItsEndAndLoopedItGoesOn) {
     bool finished = false, loaded = false;
     const Capture capture = CaptureOutput([&] {
       LoadAndPlayModule(tiny, kSoundBlasterDevice, 8000, 0, loop, result);
-      std::this_thread::sleep_for(milliseconds(1800));
+      PlayFor(milliseconds(1800));
       finished = ModuleFinished();
       loaded = ModuleLoaded();
       StopModule();
@@ -352,30 +363,39 @@ TEST_F(ModPlayerTest, PlayedOnceItFallsSilentAtItsEndAndLoopedItGoesOn) {
   }
 }
 
-TEST_F(ModPlayerTest, StartAndStopAreHeardWithinFiftyMilliseconds) {
+// Measured in the sound's own frames rather than in real time: where the
+// output had mixed to when the call was made, against where the module's
+// sound begins or ends. A busy machine delays the two alike, so the figure
+// is the player's and the mixer's, not the scheduler's.
+TEST_F(ModPlayerTest, StartAndStopAreHeardWithinFiftyMillisecondsOfTheCall) {
   const std::string tiny = Tiny({.rows = 64});
   for (int rate : {1001, 29999}) {
     SCOPED_TRACE(std::to_string(rate) + " Hz");
     std::uint16_t result = 99;
-    double startMs = 0, stopMs = 0;
-    TimePoint opened;
+    std::uint64_t startFrame = 0, stopFrame = 0;
     const Capture capture = CaptureOutput([&] {
-      opened = Clock::now();
-      std::this_thread::sleep_for(milliseconds(200));
-      startMs = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+      std::this_thread::sleep_for(milliseconds(100));
+      startFrame = AudioFramesMixed();
       LoadAndPlayModule(tiny, kSoundBlasterDevice, rate, 0, kLoopForever, result);
-      std::this_thread::sleep_for(milliseconds(400));
-      stopMs = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+      PlayFor(milliseconds(300));
+      stopFrame = AudioFramesMixed();
       StopModule();
-      std::this_thread::sleep_for(milliseconds(200));
+      std::this_thread::sleep_for(milliseconds(100));
     });
     ASSERT_EQ(result, kModulePlaying);
-    const Heard heard = WhenHeard(capture);
-    ASSERT_GE(heard.firstMs, 0);
-    const double startLag = heard.firstMs - startMs, stopLag = heard.lastMs - stopMs;
+    std::size_t first = capture.left.size(), last = 0;
+    for (std::size_t i = 0; i < capture.left.size(); ++i) {
+      if (capture.left[i] == 0 && capture.right[i] == 0) continue;
+      first = std::min(first, i);
+      last = i;
+    }
+    ASSERT_LT(first, capture.left.size()) << "never heard";
+    EXPECT_GE(first, startFrame) << "sound before the module was started";
+    const double startLag = 1000.0 * (static_cast<double>(first) - static_cast<double>(startFrame)) / capture.rate;
+    const double stopLag = 1000.0 * (static_cast<double>(last + 1) - static_cast<double>(stopFrame)) / capture.rate;
     ::testing::Test::RecordProperty("start_lag_ms_" + std::to_string(rate), std::to_string(startLag));
     ::testing::Test::RecordProperty("stop_lag_ms_" + std::to_string(rate), std::to_string(stopLag));
-    std::printf("%d Hz: start lag %.1f ms, stop lag %.1f ms (pace %.3f)\n", rate, startLag, stopLag, capture.pace);
+    std::printf("%d Hz: start lag %.1f ms, stop lag %.1f ms of sound\n", rate, startLag, stopLag);
     EXPECT_LT(startLag, 50);
     EXPECT_LT(stopLag, 50);
   }
