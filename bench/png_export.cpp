@@ -51,7 +51,7 @@ struct Corpus {
   explicit Corpus(int copies) {
     dir = fs::temp_directory_path() / ("ansiscope-bench-" + std::to_string(getpid()) + "-" + std::to_string(copies));
     fs::create_directories(dir / "out");
-    for (const auto& entry : fs::directory_iterator(fs::path(ANSISCOPE_SOURCE_DIR) / "samples")) {
+    for (const auto& entry : fs::directory_iterator(fs::path(ANSISCOPE_BENCH_SOURCE_DIR) / "samples")) {
       if (entry.path().extension() != ".ans") continue;
       for (int i = 0; i < copies; ++i) {
         const fs::path copy = dir / (std::to_string(i) + "-" + entry.path().filename().string());

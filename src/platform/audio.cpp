@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,10 @@ SDL_AudioDeviceID gDevice = 0;
 int gRate = 0;
 std::string gDriver;
 std::FILE* gLogFile = nullptr;
+
+// Frames mixed since the output opened: a place in the sound the device
+// plays, read by other threads.
+std::atomic<std::uint64_t> gFramesMixed{0};
 
 // The callback's own clock: where the last buffer's stretch of real time ended.
 TimePoint gWindowEnd;
@@ -93,6 +98,7 @@ void FillBuffer(void*, Uint8* stream, int bytes) {
   gWindowKnown = true;
   gWindowEnd = now;
   MixVoices(reinterpret_cast<std::int16_t*>(stream), AudioWindow{start, now - start, frames, gRate});
+  gFramesMixed.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_release);
 }
 
 // Starts SDL's audio on `driver` (null: the one SDL picks, SDL_AUDIODRIVER
@@ -126,6 +132,7 @@ bool OpenAudio() {
   RouteSdlLog();
   ResetSpeakerVoice();
   gWindowKnown = false;
+  gFramesMixed.store(0);
   const int savedStderr = SilenceStderr();
   const bool opened = OpenOn(nullptr) || OpenOn("dummy");
   if (opened && gDriver == "alsa") QuietAlsa();
@@ -149,6 +156,7 @@ void CloseAudio() {
 bool AudioIsOpen() { return gDevice != 0; }
 const char* AudioDriverName() { return gDriver.c_str(); }
 int AudioOutputRate() { return gRate; }
+std::uint64_t AudioFramesMixed() { return gFramesMixed.load(std::memory_order_acquire); }
 
 void AudioSpeakerTone(unsigned hz) { SpeakerVoiceChange(hz, Clock::now()); }
 void AudioSpeakerOff() { SpeakerVoiceChange(0, Clock::now()); }

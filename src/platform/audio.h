@@ -15,6 +15,10 @@ bool AudioIsOpen();
 const char* AudioDriverName();
 // The output's sampling rate in Hz; 0 while closed.
 int AudioOutputRate();
+// The frames the output has mixed since it opened. A change made after this
+// is read is in the sound no later than two buffers past that place, however
+// busy the machine: the buffer being mixed, then the next.
+std::uint64_t AudioFramesMixed();
 
 // The speaker voice changes the moment these are called.
 void AudioSpeakerTone(unsigned hz);

@@ -109,6 +109,28 @@ fi
 tmux_ send-keys -t file C-c
 check_restored file 255 "Ctrl-C after starting on a file"
 
+# ansiscope CAPTURE: the capture viewer, then the capture list on it.
+mkdir -p "$work/caps"
+cp "$here/../../samples/gallery.cap" "$work/caps/"
+printf 'not a capture' > "$work/caps/aaa.cap.txt"
+head -c 4000 /dev/zero > "$work/caps/aaa.cap"
+start_with cap 80 25 "$work" "$work/caps/gallery.cap"
+if wait_for 10 pane_has cap "ansiscope gallery"; then
+  pass "ansiscope gallery.cap shows the capture"
+  tmux_ send-keys -t cap Enter
+  if wait_for 5 pane_has cap "Select a File" && wait_for 5 highlighted_in_list cap gallery.cap; then
+    pass "after the capture the capture list opens on gallery.cap"
+  else
+    fail "the capture list does not open on gallery.cap:"
+    show_pane cap
+  fi
+else
+  fail "ansiscope gallery.cap does not show the capture; the pane shows:"
+  show_pane cap
+fi
+tmux_ send-keys -t cap C-c
+check_restored cap 255 "Ctrl-C after starting on a capture"
+
 # ansiscope DIR: the menu, and the lists are those of DIR.
 mkdir -p "$work/elsewhere"
 printf 'hello\r\n' > "$work/elsewhere/here.ans"

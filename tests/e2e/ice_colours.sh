@@ -31,7 +31,7 @@ start_with() {  # start_with NAME COLUMNS ROWS DIRECTORY ARGUMENT...
   local name=$1 columns=$2 rows=$3 dir=$4 command
   shift 4
   mkdir -p "$work/$name"
-  command=$(printf '%q ' "$work/pane_args.sh" "$work/$name" "$program" "$@")
+  command=$(printf '%q ' "$work/pane_args.sh" "$work/$name" "${pane_program:-$program}" "$@")
   tmux_ new-session -d -s "$name" -x "$columns" -y "$rows" -c "$dir" "$command"
 }
 
@@ -92,3 +92,26 @@ fi
 wait_for 5 row_has ice 7 "Change Directory" || fail "no menu after the capture list"
 tmux_ send-keys -t ice C-c
 check_restored ice 255 "Ctrl-C after the iCE display"
+
+# On a terminal of sixteen colours the bright background is the bright
+# background code (101 for light red), not the dark one with blink.
+cat > "$work/sixteen.sh" <<SIXTEEN
+#!/bin/sh
+unset COLORTERM
+TERM=xterm exec "$program" "\$@"
+SIXTEEN
+chmod +x "$work/sixteen.sh"
+pane_program="$work/sixteen.sh" start_with ice16 80 25 "$ice" ice.ans
+if wait_for 10 row_has ice16 1 "BRIGHT"; then
+  look ice16 "$work/ice16/look"
+  if grep -q $'\e\[[0-9;]*101m' "$work/ice16/look" && looks_like ice16 1 1 6 1 12 - && sleep 0.4 && looks_like ice16 1 1 6 1 12 -; then
+    pass "sixteen colours show the bright red background by its own code, steady"
+  else
+    fail "sixteen colours do not show the bright background: $(why_not ice16 1 1 6 1 12 -)"
+  fi
+else
+  fail "ice.ans is not shown on sixteen colours; the pane shows:"
+  show_pane ice16
+fi
+tmux_ send-keys -t ice16 C-c
+check_restored ice16 255 "Ctrl-C on sixteen colours"
