@@ -1,9 +1,11 @@
 // The pictures of the bundled samples stay exactly as they were: the
 // stored ones (tests/export/golden/, readable as pictures in review) are
-// made again byte for byte, twice in a row.
+// made again byte for byte, twice in a row. A new sample needs its picture
+// stored too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,19 +20,23 @@ class GoldenPictureTest : public ScriptedConsoleTest {};
 
 TEST_F(GoldenPictureTest, TheSamplesDrawAsTheStoredPictures) {
   struct Case {
-    const char* sample;
+    std::string sample;
     int mode;
     bool tall;
-    const char* golden;
-  };
-  const std::vector<Case> cases = {
-      {"welcome.ans", 3, false, "welcome.ans.png"},   {"skyline.ans", 3, false, "skyline.ans.png"},
-      {"scroller.ans", 3, false, "scroller.ans.png"}, {"tall50.ans", 3, false, "tall50.ans.png"},
-      {"small40.ans", 3, false, "small40.ans.png"},   {"tune.ans", 3, false, "tune.ans.png"},
-      {"gallery.cap", 3, false, "gallery.cap.png"},   {"scroller.ans", 3, true, "scroller.ans.tall.png"},
-      {"tall50.ans", 259, false, "tall50.ans.80x50.png"},
+    std::string golden;
   };
   const std::filesystem::path source(ANSISCOPE_SOURCE_DIR);
+  // Every piece of the samples, in the default mode, and two more ways.
+  std::vector<Case> cases = {{"scroller.ans", 3, true, "scroller.ans.tall.png"},
+                             {"tall50.ans", 259, false, "tall50.ans.80x50.png"}};
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(source / "samples")) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".ans" || ext == ".cap") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) cases.push_back({name, 3, false, name + ".png"});
+  EXPECT_GE(names.size(), 8u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
     PictureRequest request;
@@ -40,7 +46,9 @@ TEST_F(GoldenPictureTest, TheSamplesDrawAsTheStoredPictures) {
     const DrawnFile first = DrawFile(request);
     ASSERT_TRUE(first.result.drawn) << first.result.reason;
     EXPECT_EQ(DrawFile(request).bytes, first.bytes) << "two runs differ";
-    const std::string golden = ReadWholeFile((source / "tests/export/golden" / c.golden).string());
+    const std::filesystem::path stored = source / "tests/export/golden" / c.golden;
+    ASSERT_TRUE(std::filesystem::exists(stored)) << "no stored picture for this sample";
+    const std::string golden = ReadWholeFile(stored.string());
     if (first.bytes != golden) {
       const std::string made = (std::filesystem::path(testing::TempDir()) / c.golden).string();
       std::ofstream(made, std::ios::binary) << first.bytes;
