@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -10,10 +11,13 @@
 
 namespace console_internal {
 ScreenModel gScreen;
+std::uint8_t* gCells = gScreen.cells.data();
 bool gBreakPending = false;
 }  // namespace console_internal
 
+using console_internal::CellAt;
 using console_internal::gBreakPending;
+using console_internal::gCells;
 using console_internal::gScreen;
 
 namespace {
@@ -87,21 +91,61 @@ void Changed() {
 }
 
 void FillCells(int column, int row, int count, std::uint8_t attribute) {
-  BlankCells(gScreen, gScreen.Index(column, row), count, attribute);
+  BlankCells(CellAt(column, row), count, attribute);
 }
 
+// Scrolling the whole screen moves no rows. On the first scroll its rows
+// are copied into the scroll area, and each further scroll only makes the
+// next row there the top one; when the area is used up, the rows move back
+// to its start in one move. Whoever else looks at the cells (Screen,
+// VideoCells) or changes what a row is (the mode, the window) settles the
+// rows back into the cell memory first. The area holds many screens, so
+// a picture that scrolls hundreds of rows between two looks moves each
+// cell about twice, not once a row.
+constexpr std::size_t kScrollAreaBytes = 64 * 1024;
+std::array<std::uint8_t, kScrollAreaBytes> gScrollArea;
+
+std::size_t ScreenBytes() {
+  return 2 * static_cast<std::size_t>(gScreen.mode.columns) * static_cast<std::size_t>(gScreen.mode.rows);
+}
+
+void SettleScroll() {
+  if (gCells == gScreen.cells.data()) return;
+  std::memcpy(gScreen.cells.data(), gCells, ScreenBytes());
+  gCells = gScreen.cells.data();
+}
+
+bool WindowIsScreen() {
+  return gScreen.windowLeft == 1 && gScreen.windowTop == 1 && gScreen.windowRight == gScreen.mode.columns &&
+         gScreen.windowBottom == gScreen.mode.rows;
+}
+
+// The one place where rows leave the top of the window: on entry the top
+// row is still whole at CellAt(windowLeft, windowTop).
 void ScrollWindowUp() {
   const int width = gScreen.windowRight - gScreen.windowLeft + 1;
-  if (width == gScreen.mode.columns) {
+  const std::size_t rowBytes = 2 * static_cast<std::size_t>(width);
+  if (WindowIsScreen()) {
+    const std::size_t keptBytes = ScreenBytes() - rowBytes;
+    std::uint8_t* second = gCells + rowBytes;
+    std::uint8_t* const area = gScrollArea.data();
+    if (gCells == gScreen.cells.data()) {
+      std::memcpy(area, second, keptBytes);
+      gCells = area;
+    } else if (second + keptBytes + rowBytes > area + kScrollAreaBytes) {
+      std::memmove(area, second, keptBytes);
+      gCells = area;
+    } else {
+      gCells = second;
+    }
+  } else if (width == gScreen.mode.columns) {
     // A window as wide as the screen is one block of rows: one move.
-    std::uint8_t* top = &gScreen.cells[2 * gScreen.Index(1, gScreen.windowTop)];
-    std::memmove(top, top + 2 * width, 2 * width * (gScreen.windowBottom - gScreen.windowTop));
-    FillCells(gScreen.windowLeft, gScreen.windowBottom, width, gScreen.attribute);
-    return;
-  }
-  for (int row = gScreen.windowTop; row < gScreen.windowBottom; ++row) {
-    std::memmove(&gScreen.cells[2 * gScreen.Index(gScreen.windowLeft, row)],
-                 &gScreen.cells[2 * gScreen.Index(gScreen.windowLeft, row + 1)], 2 * width);
+    std::uint8_t* top = CellAt(1, gScreen.windowTop);
+    std::memmove(top, top + rowBytes, rowBytes * static_cast<std::size_t>(gScreen.windowBottom - gScreen.windowTop));
+  } else {
+    for (int row = gScreen.windowTop; row < gScreen.windowBottom; ++row) {
+      std::memmove(CellAt(gScreen.windowLeft, row), CellAt(gScreen.windowLeft, row + 1), rowBytes);
+    }
   }
   FillCells(gScreen.windowLeft, gScreen.windowBottom, width, gScreen.attribute);
 }
@@ -131,7 +175,7 @@ void PutChar(std::uint8_t c) {
     default:
       break;
   }
-  std::uint8_t* cell = &gScreen.cells[2 * gScreen.Index(gScreen.cursorColumn, gScreen.cursorRow)];
+  std::uint8_t* cell = CellAt(gScreen.cursorColumn, gScreen.cursorRow);
   cell[0] = c;
   cell[1] = gScreen.attribute;
   if (++gScreen.cursorColumn > gScreen.windowRight) {
@@ -155,7 +199,10 @@ BufferedKey NextKey() {
 
 }  // namespace
 
-ScreenModel& Screen() { return gScreen; }
+ScreenModel& Screen() {
+  SettleScroll();
+  return gScreen;
+}
 
 void StartConsole() {
   gKeys.clear();
@@ -164,6 +211,7 @@ void StartConsole() {
   gPreviousLine.clear();
   gLastPollActivity = ~std::uint64_t{0};
   gScreen = ScreenModel{};
+  gCells = gScreen.cells.data();
   ResetPump();
   gLastDelayEnd = CurrentHost().Now();
   SetTextMode(3);
@@ -177,6 +225,7 @@ void CheckBreak() {
 
 void SetTextMode(int mode) {
   CheckBreak();
+  SettleScroll();
   gScreen.mode = TextModeFor(mode);
   gScreen.normalAttribute &= 0x7F;
   gScreen.attribute = gScreen.normalAttribute;
@@ -192,6 +241,7 @@ void SetTextMode(int mode) {
 
 void SetWindow(int x1, int y1, int x2, int y2) {
   CheckBreak();
+  SettleScroll();
   if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > gScreen.mode.columns || y2 > gScreen.mode.rows) return;
   gScreen.windowLeft = x1;
   gScreen.windowTop = y1;
@@ -250,6 +300,28 @@ void console_internal::WriteCharSlow(std::uint8_t c) {
   if (gBreakPending) EndProgramOnBreak();
   PutChar(c);
   Changed();
+}
+
+std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, const bool (&ends)[256]) {
+  if (gBreakPending) EndProgramOnBreak();
+  const std::size_t room = static_cast<std::size_t>(gScreen.windowRight - gScreen.cursorColumn + 1);
+  const std::size_t most = std::min(count, room);
+  const std::uint8_t attribute = gScreen.attribute;
+  std::uint8_t* cell = CellAt(gScreen.cursorColumn, gScreen.cursorRow);
+  std::size_t written = 0;
+  for (; written < most; ++written) {
+    const std::uint8_t c = bytes[written];
+    if (ends[c]) break;
+    cell[2 * written] = c;
+    cell[2 * written + 1] = attribute;
+  }
+  gScreen.cursorColumn += static_cast<int>(written);
+  if (gScreen.cursorColumn > gScreen.windowRight) {
+    gScreen.cursorColumn = gScreen.windowLeft;
+    LineFeed();
+  }
+  Changed();
+  return written;
 }
 
 void WriteText(std::string_view text) {
@@ -403,6 +475,7 @@ void ShowCursor() {
 }
 
 std::uint8_t* VideoCells() {
+  SettleScroll();
   Changed();
   return gScreen.cells.data();
 }

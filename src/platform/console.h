@@ -4,6 +4,7 @@
 // model and call the pump.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,13 +56,24 @@ void ShowCursor();
 // once. Writes through the pointer are presented at the next pump.
 std::uint8_t* VideoCells();
 
+// Writes glyphs at the cursor in the current attribute as WriteChar writes
+// them one by one, but within the cursor's row only: from `bytes`, at most
+// `count` of them and no further than the window's right edge, up to the
+// first byte that `ends` marks, which must mark BEL, BS, LF and CR. A write
+// into the last column wraps (and may scroll) as WriteChar's does. Returns
+// how many bytes were written.
+std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, const bool (&ends)[256]);
+
 // What the screen is now, for code that must stay inside it.
 int ScreenColumns();
 int ScreenRows();
 int CurrentMode();
 std::uint8_t CurrentAttribute();
 
-// The screen model itself, for hosts, the saver and tests.
+// The screen model itself, for hosts, the saver and tests. Its cells are
+// one block in screen order whenever it is asked for, as they are behind
+// VideoCells(): the console may keep the rows of a scrolling screen
+// elsewhere between two looks.
 ScreenModel& Screen();
 
 // Ctrl-Break: set by the pump; the next console operation, or a wait of the
@@ -84,7 +96,11 @@ extern std::uint64_t gConsoleActivity;  // platform/pump.h
 
 namespace console_internal {
 extern ScreenModel gScreen;
+// Where cell (1, 1) of the screen is now: in gScreen.cells, or in the
+// console's scroll area while scrolls of the whole screen are kept there.
+extern std::uint8_t* gCells;
 extern bool gBreakPending;
+inline std::uint8_t* CellAt(int column, int row) { return gCells + 2 * gScreen.Index(column, row); }
 void WriteCharSlow(std::uint8_t c);
 void DelayMsSlow(unsigned ms);
 // BEL, BS, LF and CR act; every other byte is a glyph.
@@ -98,7 +114,7 @@ inline void WriteChar(std::uint8_t c) {
     WriteCharSlow(c);
     return;
   }
-  std::uint8_t* cell = &gScreen.cells[2 * gScreen.Index(gScreen.cursorColumn, gScreen.cursorRow)];
+  std::uint8_t* cell = CellAt(gScreen.cursorColumn, gScreen.cursorRow);
   cell[0] = c;
   cell[1] = gScreen.attribute;
   ++gScreen.cursorColumn;

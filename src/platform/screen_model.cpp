@@ -23,7 +23,11 @@ TextMode TextModeFor(int number) {
 
 void BlankCells(ScreenModel& screen, int first, int count, std::uint8_t attribute) {
   if (count <= 0) return;
-  std::uint8_t* start = &screen.cells[2 * static_cast<std::size_t>(first)];
+  BlankCells(&screen.cells[2 * static_cast<std::size_t>(first)], count, attribute);
+}
+
+void BlankCells(std::uint8_t* start, int count, std::uint8_t attribute) {
+  if (count <= 0) return;
   start[0] = ' ';
   start[1] = attribute;
   // The blanks already made are copied after themselves, doubling each time.
