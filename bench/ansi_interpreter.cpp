@@ -1,5 +1,5 @@
 // The interpreter's own speed: a piece of art from memory into the screen
-// model with no pacing, one AnsiStep at a time as the display loop calls
+// model with no pacing, one AnsiRun at a time as the display loop calls
 // it. Three kinds of art, each made here or read from the samples:
 //  - generated: colour runs of block glyphs, cursor moves and saves,
 //    cleared line ends and CR LF lines;
@@ -167,7 +167,7 @@ void Ours(benchmark::State& state) {
     file.OpenMemory(art);
     AnsiState ansi;
     ansi.PrintDelay = 0;
-    while (!AnsiStep(file, ansi)) {
+    while (!AnsiRun(file, ansi)) {
     }
     benchmark::DoNotOptimize(Screen().cells.data());
   }

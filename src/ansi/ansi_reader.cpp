@@ -33,7 +33,8 @@ bool AnsiReader::Open(const std::string& path) {
   fd_ = fd;
   open_ = true;
   ended_ = false;
-  next_ = end_ = buffer_.get();
+  bufferOffset_ = 0;
+  begin_ = next_ = end_ = buffer_.get();
   // Deciding may meet a read error; the file still counts as opened and
   // then reads as ended, with ReadFailed and ReadError set.
   DecideLineEnds();
@@ -44,7 +45,8 @@ void AnsiReader::OpenMemory(std::string_view bytes) {
   Close();
   open_ = true;
   ended_ = true;  // there is nothing beyond the bytes to refill from
-  next_ = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  bufferOffset_ = 0;
+  begin_ = next_ = reinterpret_cast<const std::uint8_t*>(bytes.data());
   end_ = next_ + bytes.size();
   SetLineEnds(FindFirstMark(next_, bytes.size()) != FirstMark::Return);
 }
@@ -57,7 +59,8 @@ void AnsiReader::Close() {
   failed_ = false;
   error_ = 0;
   openError_ = 0;
-  next_ = end_ = nullptr;
+  bufferOffset_ = 0;
+  begin_ = next_ = end_ = nullptr;
   SetLineEnds(false);
 }
 
@@ -75,16 +78,17 @@ bool AnsiReader::Fill() {
   do {
     got = ::read(fd_, buffer_.get(), capacity_);
   } while (got < 0 && errno == EINTR);
+  bufferOffset_ += static_cast<std::uint64_t>(end_ - begin_);
   if (got <= 0) {
     ended_ = true;
     if (got < 0) {
       failed_ = true;
       error_ = errno;
     }
-    next_ = end_ = buffer_.get();
+    begin_ = next_ = end_ = buffer_.get();
     return false;
   }
-  next_ = buffer_.get();
+  begin_ = next_ = buffer_.get();
   end_ = next_ + got;
   return true;
 }
@@ -114,11 +118,13 @@ void AnsiReader::DecideLineEnds() {
     failed_ = true;
     error_ = errno != 0 ? errno : EIO;
     ended_ = true;
-    next_ = end_ = buffer_.get();
+    bufferOffset_ = 0;
+    begin_ = next_ = end_ = buffer_.get();
     return;
   }
   ended_ = false;
-  next_ = end_ = buffer_.get();
+  bufferOffset_ = 0;
+  begin_ = next_ = end_ = buffer_.get();
 }
 
 void AnsiReader::SkipLineEnd() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "ansi/ansi_bytes.h"
 #include "ansi/ansi_colour_forms.h"
 #include "ansi/play_music.h"
 #include "platform/console.h"
@@ -15,7 +16,8 @@ constexpr int kMissing = -1;
 constexpr int kMusicEnd = 14;  // Ctrl-N
 constexpr std::size_t kLongestMusic = 255;
 
-int Take(AnsiReader& file) {
+template <class Bytes>
+int Take(Bytes& file) {
   std::uint8_t c;
   return file.ReadChar(c) ? c : kMissing;
 }
@@ -61,7 +63,8 @@ void Move(int letter, int by) {
 // A tune runs to its Ctrl-N. One cut off by the end of its line or of the
 // file is not played: without its end it is as likely other text as a tune,
 // and its notes would only be noise.
-void ReadMusic(AnsiReader& file, AnsiState& state) {
+template <class Bytes>
+void ReadMusic(Bytes& file, AnsiState& state) {
   state.MusicText.clear();
   Take(file);  // the letter after M (foreground or background music)
   for (;;) {
@@ -73,7 +76,8 @@ void ReadMusic(AnsiReader& file, AnsiState& state) {
   PlayMusic(state.MusicText);
 }
 
-void SwitchMode(AnsiReader& file) {
+template <class Bytes>
+void SwitchMode(Bytes& file) {
   const int k2 = Take(file);
   Take(file);  // the h or l of the sequence, whatever stands there
   switch (k2) {
@@ -89,7 +93,8 @@ void SwitchMode(AnsiReader& file) {
 }
 
 // ESC[;cH: a column on the top row.
-void ColumnOfTopRow(AnsiReader& file) {
+template <class Bytes>
+void ColumnOfTopRow(Bytes& file) {
   const int k2 = Take(file);
   const int k3 = Take(file);
   if (IsPositionEnd(k3)) {
@@ -100,7 +105,8 @@ void ColumnOfTopRow(AnsiReader& file) {
   GoTo(1, Number({k2, k3}));
 }
 
-void TwoDigitTree(AnsiReader& file, AnsiState& state, int k1, int k2) {
+template <class Bytes>
+void TwoDigitTree(Bytes& file, AnsiState& state, int k1, int k2) {
   const int n = Number({k1, k2});
   const int k3 = Take(file);
   if (k3 == 'H') {
@@ -131,7 +137,8 @@ void TwoDigitTree(AnsiReader& file, AnsiState& state, int k1, int k2) {
   }
 }
 
-void OneDigitTree(AnsiReader& file, AnsiState& state, int k1) {
+template <class Bytes>
+void OneDigitTree(Bytes& file, AnsiState& state, int k1) {
   const int d = k1 - '0';
   const int k2 = Take(file);
   if (k2 == 'H') {
@@ -185,13 +192,12 @@ void OneDigitTree(AnsiReader& file, AnsiState& state, int k1) {
   }
 }
 
-}  // namespace
-
-void ReadSequence(AnsiReader& file, AnsiState& state) {
+template <class Bytes>
+bool ReadSequenceFrom(Bytes& file, AnsiState& state) {
   Take(file);  // normally "[", never examined
   const int k1 = Take(file);
   switch (k1) {
-    case 'M': ReadMusic(file, state); break;
+    case 'M': ReadMusic(file, state); return true;
     case 'A':
     case 'B':
     case 'C':
@@ -209,4 +215,10 @@ void ReadSequence(AnsiReader& file, AnsiState& state) {
       if (IsDigit(k1)) OneDigitTree(file, state, k1);
       break;
   }
+  return false;
 }
+
+}  // namespace
+
+bool ReadSequence(AnsiReader& file, AnsiState& state) { return ReadSequenceFrom(file, state); }
+bool ReadSequence(AnsiBytes& bytes, AnsiState& state) { return ReadSequenceFrom(bytes, state); }

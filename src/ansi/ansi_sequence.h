@@ -2,10 +2,14 @@
 // character at a time.
 #pragma once
 
+#include "ansi/ansi_bytes.h"
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
 
 // Carries out the sequence whose ESC has just been read. It takes exactly
 // the characters its shape needs; a shape it does not know is dropped with
-// the characters taken so far, and what follows is ordinary text.
-void ReadSequence(AnsiReader& file, AnsiState& state);
+// the characters taken so far, and what follows is ordinary text. True for
+// a music sequence, which may have waited while its tune played.
+bool ReadSequence(AnsiReader& file, AnsiState& state);
+// The same, taking the bytes from the step's own hold on the reader.
+bool ReadSequence(AnsiBytes& bytes, AnsiState& state);
