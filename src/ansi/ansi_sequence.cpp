@@ -1,7 +1,6 @@
 #include "ansi/ansi_sequence.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "ansi/ansi_bytes.h"
 #include "ansi/ansi_colour_forms.h"
@@ -16,35 +15,25 @@ constexpr int kMissing = -1;
 constexpr int kMusicEnd = 14;  // Ctrl-N
 constexpr std::size_t kLongestMusic = 255;
 
+// Inline: taking a byte is a test and an increment, dearer as a call.
 template <class Bytes>
-int Take(Bytes& file) {
+[[gnu::always_inline]] inline int Take(Bytes& file) {
   std::uint8_t c;
   return file.ReadChar(c) ? c : kMissing;
 }
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsOneOf(int c, std::initializer_list<char> set) {
-  for (char s : set) {
-    if (c == static_cast<unsigned char>(s)) return true;
-  }
-  return false;
-}
-bool IsPositionEnd(int c) { return IsOneOf(c, {'H', 'f'}); }
-bool IsAnyPositionEnd(int c) { return IsOneOf(c, {'H', 'h', 'F', 'f'}); }
-bool IsMoveLetter(int c) { return IsOneOf(c, {'A', 'B', 'C', 'D'}); }
+bool IsPositionEnd(int c) { return c == 'H' || c == 'f'; }
+bool IsAnyPositionEnd(int c) { return c == 'H' || c == 'h' || c == 'F' || c == 'f'; }
+bool IsMoveLetter(int c) { return c >= 'A' && c <= 'D'; }
 
 // The characters that were there, read as a decimal number; anything that
 // is not a number gives 0.
-int Number(std::initializer_list<int> characters) {
-  int value = 0;
-  bool any = false;
-  for (int c : characters) {
-    if (c == kMissing) break;
-    if (!IsDigit(c)) return 0;
-    value = value * 10 + (c - '0');
-    any = true;
-  }
-  return any ? value : 0;
+int Number(int c) { return IsDigit(c) ? c - '0' : 0; }
+int Number(int first, int second) {
+  if (!IsDigit(first)) return 0;
+  if (second == kMissing) return first - '0';
+  return IsDigit(second) ? 10 * (first - '0') + (second - '0') : 0;
 }
 
 void GoTo(int row, int column) { GotoCell(column, row); }
@@ -98,16 +87,16 @@ void ColumnOfTopRow(Bytes& file) {
   const int k2 = Take(file);
   const int k3 = Take(file);
   if (IsPositionEnd(k3)) {
-    GoTo(1, Number({k2}));
+    GoTo(1, Number(k2));
     return;
   }
   Take(file);  // the final letter, whatever it is
-  GoTo(1, Number({k2, k3}));
+  GoTo(1, Number(k2, k3));
 }
 
 template <class Bytes>
 void TwoDigitTree(Bytes& file, AnsiState& state, int k1, int k2) {
-  const int n = Number({k1, k2});
+  const int n = Number(k1, k2);
   const int k3 = Take(file);
   if (k3 == 'H') {
     GoTo(n, 1);
@@ -123,13 +112,13 @@ void TwoDigitTree(Bytes& file, AnsiState& state, int k1, int k2) {
     }
     const int k5 = Take(file);
     if (IsPositionEnd(k5)) {
-      GoTo(n, Number({k4}));
+      GoTo(n, Number(k4));
     } else if (IsDigit(k5)) {
       const int k6 = Take(file);
       if (IsPositionEnd(k6)) {
-        GoTo(n, Number({k4, k5}));
+        GoTo(n, Number(k4, k5));
       } else if (k6 == 'm') {
-        ColourForm8(state, n, Number({k4, k5}));
+        ColourForm8(state, n, Number(k4, k5));
       }
     }
   } else if (IsDigit(k3)) {
@@ -158,7 +147,7 @@ void OneDigitTree(Bytes& file, AnsiState& state, int k1) {
     }
     const int k4 = Take(file);
     if (IsPositionEnd(k4)) {
-      GoTo(d, Number({k3}));
+      GoTo(d, Number(k3));
     } else if (k4 == ';') {
       const int k5 = Take(file);
       const int k6 = Take(file);
@@ -167,25 +156,25 @@ void OneDigitTree(Bytes& file, AnsiState& state, int k1) {
         const int k8 = Take(file);
         const int k9 = Take(file);
         Take(file);  // the final letter, whatever it is
-        ColourForm6(state, Number({k3}), Number({k5, k6}), Number({k8, k9}));
+        ColourForm6(state, Number(k3), Number(k5, k6), Number(k8, k9));
       } else if (k7 == 'm') {
-        ColourForm5(state, d, Number({k3}), Number({k5, k6}));
+        ColourForm5(state, d, Number(k3), Number(k5, k6));
       }
     } else if (IsDigit(k4)) {
       const int k5 = Take(file);
       if (IsPositionEnd(k5)) {
-        GoTo(d, Number({k3, k4}));
+        GoTo(d, Number(k3, k4));
       } else if (k5 == 'm') {
-        ColourForm4(state, d, Number({k3, k4}));
+        ColourForm4(state, d, Number(k3, k4));
       } else if (k5 == ';') {
         const int x = Take(file);
         const int y = Take(file);
         const bool codesGiven = IsDigit(y);
         if (codesGiven) Take(file);  // the final letter, whatever it is
-        ColourForm7(state, d, Number({k3, k4}), codesGiven, Number({x, y}));
+        ColourForm7(state, d, Number(k3, k4), codesGiven, Number(x, y));
       }
     } else if (k4 == 'm') {
-      ColourForm3(state, d, Number({k3}));
+      ColourForm3(state, d, Number(k3));
     }
   } else if (IsDigit(k2)) {
     TwoDigitTree(file, state, k1, k2);

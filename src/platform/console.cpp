@@ -284,18 +284,6 @@ void GotoCell(int column, int row) {
 int CursorColumn() { return gScreen.cursorColumn - gScreen.windowLeft + 1; }
 int CursorRow() { return gScreen.cursorRow - gScreen.windowTop + 1; }
 
-void SetForeground(int n) {
-  ++gConsoleActivity;
-  n &= 0xFF;
-  const std::uint8_t colour = n < 16 ? n : ((n & 0x0F) | 0x80);
-  gScreen.attribute = (gScreen.attribute & 0x70) | colour;
-}
-
-void SetBackground(int n) {
-  ++gConsoleActivity;
-  gScreen.attribute = (gScreen.attribute & 0x8F) | ((n & 7) << 4);
-}
-
 void console_internal::WriteCharSlow(std::uint8_t c) {
   if (gBreakPending) EndProgramOnBreak();
   PutChar(c);

@@ -29,8 +29,8 @@ void ClearToLineEnd();
 void GotoCell(int column, int row);
 int CursorColumn();
 int CursorRow();
-void SetForeground(int n);
-void SetBackground(int n);
+inline void SetForeground(int n);
+inline void SetBackground(int n);
 void WriteText(std::string_view text);
 inline void WriteChar(std::uint8_t c);
 std::string ReadLine();
@@ -120,6 +120,21 @@ inline void WriteChar(std::uint8_t c) {
   ++gScreen.cursorColumn;
   ++gScreenGeneration;
   ++gConsoleActivity;
+}
+
+// Art changes colour every few characters: the colour setters cost no call.
+inline void SetForeground(int n) {
+  using namespace console_internal;
+  ++gConsoleActivity;
+  n &= 0xFF;
+  const std::uint8_t colour = static_cast<std::uint8_t>(n < 16 ? n : ((n & 0x0F) | 0x80));
+  gScreen.attribute = static_cast<std::uint8_t>((gScreen.attribute & 0x70) | colour);
+}
+
+inline void SetBackground(int n) {
+  using namespace console_internal;
+  ++gConsoleActivity;
+  gScreen.attribute = static_cast<std::uint8_t>((gScreen.attribute & 0x8F) | ((n & 7) << 4));
 }
 
 inline void DelayMs(unsigned ms) {

@@ -28,13 +28,16 @@ void BlankCells(ScreenModel& screen, int first, int count, std::uint8_t attribut
 
 void BlankCells(std::uint8_t* start, int count, std::uint8_t attribute) {
   if (count <= 0) return;
-  start[0] = ' ';
-  start[1] = attribute;
-  // The blanks already made are copied after themselves, doubling each time.
+  // Four blanks at a time: a row is a few dozen stores, the whole memory a
+  // few thousand, with no call for either.
+  const std::uint8_t four[8] = {' ', attribute, ' ', attribute, ' ', attribute, ' ', attribute};
+  std::uint64_t pattern;
+  std::memcpy(&pattern, four, sizeof pattern);
   const std::size_t total = 2 * static_cast<std::size_t>(count);
-  for (std::size_t done = 2; done < total;) {
-    const std::size_t step = std::min(done, total - done);
-    std::memcpy(start + done, start, step);
-    done += step;
+  std::size_t done = 0;
+  for (; done + sizeof pattern <= total; done += sizeof pattern) std::memcpy(start + done, &pattern, sizeof pattern);
+  for (; done < total; done += 2) {
+    start[done] = ' ';
+    start[done + 1] = attribute;
   }
 }
