@@ -98,8 +98,9 @@ void FillCells(int column, int row, int count, std::uint8_t attribute) {
 // are copied into the scroll area, and each further scroll only makes the
 // next row there the top one; when the area is used up, the rows move back
 // to its start in one move. Whoever else looks at the cells (Screen,
-// VideoCells) or changes what a row is (the mode, the window) settles the
-// rows back into the cell memory first. The area holds many screens, so
+// VideoCells) or changes the size of a row (the mode) settles the rows back
+// into the cell memory first; every other operation finds its cells
+// through CellAt wherever they are. The area holds many screens, so
 // a picture that scrolls hundreds of rows between two looks moves each
 // cell about twice, not once a row.
 constexpr std::size_t kScrollAreaBytes = 64 * 1024;
@@ -241,7 +242,6 @@ void SetTextMode(int mode) {
 
 void SetWindow(int x1, int y1, int x2, int y2) {
   CheckBreak();
-  SettleScroll();
   if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > gScreen.mode.columns || y2 > gScreen.mode.rows) return;
   gScreen.windowLeft = x1;
   gScreen.windowTop = y1;
