@@ -210,4 +210,11 @@ bool ReadSequenceFrom(Bytes& file, AnsiState& state) {
 }  // namespace
 
 bool ReadSequence(AnsiReader& file, AnsiState& state) { return ReadSequenceFrom(file, state); }
-bool ReadSequence(AnsiBytes& bytes, AnsiState& state) { return ReadSequenceFrom(bytes, state); }
+// A copy of the place whose address nobody takes: it stays in registers
+// across the sequence, the console's calls included.
+bool ReadSequence(AnsiBytes& bytes, AnsiState& state) {
+  AnsiBytes local = bytes;
+  const bool music = ReadSequenceFrom(local, state);
+  bytes = local;
+  return music;
+}

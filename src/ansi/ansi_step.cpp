@@ -61,7 +61,8 @@ bool AnsiStep(AnsiReader& file, AnsiState& state) {
 bool AnsiRun(AnsiReader& file, AnsiState& state) {
   if (state.PrintDelay != 0) return AnsiStep(file, state);
   AnsiBytes bytes(file);
-  for (int item = 0; item < kItemsPerRun; ++item) {
+  bool ended = false;
+  for (int item = 0; item < kItemsPerRun && !ended; ++item) {
     std::uint8_t c = 0;
     bool waited = false;
     if (!bytes.Peek(c)) {
@@ -78,8 +79,9 @@ bool AnsiRun(AnsiReader& file, AnsiState& state) {
       bytes.Skip(written);
       state.PrintCount += static_cast<std::uint32_t>(written);
     }
-    if (EndOfItem(bytes)) return true;
+    ended = EndOfItem(bytes);
     if (waited) break;
   }
-  return false;
+  bytes.GiveBack();
+  return ended;
 }

@@ -270,19 +270,6 @@ void ClearToLineEnd() {
   Changed();
 }
 
-void GotoCell(int column, int row) {
-  CheckBreak();
-  ++gConsoleActivity;
-  const int x = gScreen.windowLeft + column - 1;
-  const int y = gScreen.windowTop + row - 1;
-  if (column < 1 || row < 1 || x > gScreen.windowRight || y > gScreen.windowBottom) return;
-  gScreen.cursorColumn = x;
-  gScreen.cursorRow = y;
-  ++gScreenGeneration;
-}
-
-int CursorColumn() { return gScreen.cursorColumn - gScreen.windowLeft + 1; }
-int CursorRow() { return gScreen.cursorRow - gScreen.windowTop + 1; }
 
 void console_internal::WriteCharSlow(std::uint8_t c) {
   if (gBreakPending) EndProgramOnBreak();
@@ -290,26 +277,9 @@ void console_internal::WriteCharSlow(std::uint8_t c) {
   Changed();
 }
 
-std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, const bool (&ends)[256]) {
-  if (gBreakPending) EndProgramOnBreak();
-  const std::size_t room = static_cast<std::size_t>(gScreen.windowRight - gScreen.cursorColumn + 1);
-  const std::size_t most = std::min(count, room);
-  const std::uint8_t attribute = gScreen.attribute;
-  std::uint8_t* cell = CellAt(gScreen.cursorColumn, gScreen.cursorRow);
-  std::size_t written = 0;
-  for (; written < most; ++written) {
-    const std::uint8_t c = bytes[written];
-    if (ends[c]) break;
-    cell[2 * written] = c;
-    cell[2 * written + 1] = attribute;
-  }
-  gScreen.cursorColumn += static_cast<int>(written);
-  if (gScreen.cursorColumn > gScreen.windowRight) {
-    gScreen.cursorColumn = gScreen.windowLeft;
-    LineFeed();
-  }
-  Changed();
-  return written;
+void console_internal::Wrap() {
+  gScreen.cursorColumn = gScreen.windowLeft;
+  LineFeed();
 }
 
 void WriteText(std::string_view text) {

@@ -26,9 +26,9 @@ void SetTextMode(int mode);
 void SetWindow(int x1, int y1, int x2, int y2);
 void ClearScreen();
 void ClearToLineEnd();
-void GotoCell(int column, int row);
-int CursorColumn();
-int CursorRow();
+inline void GotoCell(int column, int row);
+inline int CursorColumn();
+inline int CursorRow();
 inline void SetForeground(int n);
 inline void SetBackground(int n);
 void WriteText(std::string_view text);
@@ -62,7 +62,7 @@ std::uint8_t* VideoCells();
 // first byte that `ends` marks, which must mark BEL, BS, LF and CR. A write
 // into the last column wraps (and may scroll) as WriteChar's does. Returns
 // how many bytes were written.
-std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, const bool (&ends)[256]);
+inline std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, const bool (&ends)[256]);
 
 // What the screen is now, for code that must stay inside it.
 int ScreenColumns();
@@ -102,6 +102,8 @@ extern std::uint8_t* gCells;
 extern bool gBreakPending;
 inline std::uint8_t* CellAt(int column, int row) { return gCells + 2 * gScreen.Index(column, row); }
 void WriteCharSlow(std::uint8_t c);
+// The cursor went past the window's right edge: to the next row's start.
+void Wrap();
 void DelayMsSlow(unsigned ms);
 // BEL, BS, LF and CR act; every other byte is a glyph.
 inline constexpr std::uint32_t kActingControls = (1u << 7) | (1u << 8) | (1u << 10) | (1u << 13);
@@ -135,6 +137,52 @@ inline void SetBackground(int n) {
   using namespace console_internal;
   ++gConsoleActivity;
   gScreen.attribute = static_cast<std::uint8_t>((gScreen.attribute & 0x8F) | ((n & 7) << 4));
+}
+
+// Art moves the cursor as often as it changes colour: the moves cost no
+// call either.
+inline void GotoCell(int column, int row) {
+  using namespace console_internal;
+  if (gBreakPending) CheckBreak();
+  ++gConsoleActivity;
+  const int x = gScreen.windowLeft + column - 1;
+  const int y = gScreen.windowTop + row - 1;
+  if (column < 1 || row < 1 || x > gScreen.windowRight || y > gScreen.windowBottom) return;
+  gScreen.cursorColumn = x;
+  gScreen.cursorRow = y;
+  ++gScreenGeneration;
+}
+
+inline int CursorColumn() {
+  using namespace console_internal;
+  return gScreen.cursorColumn - gScreen.windowLeft + 1;
+}
+
+inline int CursorRow() {
+  using namespace console_internal;
+  return gScreen.cursorRow - gScreen.windowTop + 1;
+}
+
+inline std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, const bool (&ends)[256]) {
+  using namespace console_internal;
+  if (gBreakPending) CheckBreak();
+  const int column = gScreen.cursorColumn;
+  const std::size_t room = static_cast<std::size_t>(gScreen.windowRight - column + 1);
+  const std::size_t most = count < room ? count : room;
+  const std::uint8_t attribute = gScreen.attribute;
+  std::uint8_t* cell = CellAt(column, gScreen.cursorRow);
+  std::size_t written = 0;
+  for (; written < most; ++written) {
+    const std::uint8_t c = bytes[written];
+    if (ends[c]) break;
+    cell[2 * written] = c;
+    cell[2 * written + 1] = attribute;
+  }
+  gScreen.cursorColumn = column + static_cast<int>(written);
+  if (gScreen.cursorColumn > gScreen.windowRight) Wrap();
+  ++gScreenGeneration;
+  ++gConsoleActivity;
+  return written;
 }
 
 inline void DelayMs(unsigned ms) {
