@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/screen_model.h"
 
 // Thrown to end the program: by ShutDown with its exit code, and by any
@@ -59,9 +63,9 @@ std::uint8_t* VideoCells();
 // Writes glyphs at the cursor in the current attribute as WriteChar writes
 // them one by one, but within the cursor's row only: from `bytes`, at most
 // `count` of them and no further than the window's right edge, up to the
-// first byte that `ends` marks, which must mark BEL, BS, LF and CR. A write
-// into the last column wraps (and may scroll) as WriteChar's does. Returns
-// how many bytes were written.
+// first byte that `ends` marks, which must mark BEL, BS, LF and CR and no
+// byte from 32 up. A write into the last column wraps (and may scroll) as
+// WriteChar's does. Returns how many bytes were written.
 inline std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, const bool (&ends)[256]);
 
 // What the screen is now, for code that must stay inside it.
@@ -172,6 +176,34 @@ inline std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, c
   const std::uint8_t attribute = gScreen.attribute;
   std::uint8_t* cell = CellAt(column, gScreen.cursorRow);
   std::size_t written = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time where sixteen bytes can be read and sixteen cells
+  // written: the run ends at the first byte below 32 (where `ends` may
+  // mark one), and the cells from there on are written back as they were.
+  // No branch depends on the length of a short run.
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  const __m128i below32 = _mm_set1_epi8(31);
+  const __m128i firstEight = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+  const __m128i lastEight = _mm_add_epi8(firstEight, _mm_set1_epi8(8));
+  while (most - written >= 16) {
+    const __m128i glyphs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + written));
+    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(glyphs, below32), glyphs);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(controls));
+    const unsigned run = mask == 0 ? 16u : static_cast<unsigned>(__builtin_ctz(mask));
+    const __m128i length = _mm_set1_epi8(static_cast<char>(run));
+    __m128i* out = reinterpret_cast<__m128i*>(cell + 2 * written);
+    const __m128i keepFirst = _mm_cmplt_epi8(firstEight, length);
+    const __m128i keepLast = _mm_cmplt_epi8(lastEight, length);
+    const __m128i oldFirst = _mm_loadu_si128(out);
+    const __m128i oldLast = _mm_loadu_si128(out + 1);
+    const __m128i newFirst = _mm_unpacklo_epi8(glyphs, attributes);
+    const __m128i newLast = _mm_unpackhi_epi8(glyphs, attributes);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keepFirst, newFirst), _mm_andnot_si128(keepFirst, oldFirst)));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_and_si128(keepLast, newLast), _mm_andnot_si128(keepLast, oldLast)));
+    written += run;
+    if (run < 16) break;
+  }
+#endif
   for (; written < most; ++written) {
     const std::uint8_t c = bytes[written];
     if (ends[c]) break;
