@@ -2,9 +2,9 @@
 // interpreter: the reading rules of AnsiReader, with the buffer's pointers
 // in local variables that the compiler can keep in registers (a byte
 // written into the screen could otherwise be any byte of the reader, and
-// every call out could change them). Nothing takes its address: it is
-// copied in and out, and its refill hands pointers back by value. What has
-// been read goes back to the reader with GiveBack.
+// every call out could change them). Its users are inlined into the run,
+// so its address never leaves it, and its refill hands pointers back by
+// value. What has been read goes back to the reader with GiveBack.
 #pragma once
 
 #include <cstddef>

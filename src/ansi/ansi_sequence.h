@@ -2,7 +2,6 @@
 // character at a time.
 #pragma once
 
-#include "ansi/ansi_bytes.h"
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
 
@@ -11,5 +10,3 @@
 // the characters taken so far, and what follows is ordinary text. True for
 // a music sequence, which may have waited while its tune played.
 bool ReadSequence(AnsiReader& file, AnsiState& state);
-// The same, taking the bytes from the step's own hold on the reader.
-bool ReadSequence(AnsiBytes& bytes, AnsiState& state);

@@ -4,6 +4,7 @@
 
 #include "ansi/ansi_bytes.h"
 #include "ansi/ansi_sequence.h"
+#include "ansi/ansi_sequence_tree.h"
 #include "platform/console.h"
 
 namespace {
@@ -69,7 +70,7 @@ bool AnsiRun(AnsiReader& file, AnsiState& state) {
       ++state.PrintCount;
     } else if (c == kEsc) {
       bytes.Skip(1);
-      waited = ReadSequence(bytes, state);
+      waited = ansi_sequence_tree::ReadSequenceFrom(bytes, state);
     } else if (kRunEnds.table[c]) {
       bytes.Skip(1);
       ++state.PrintCount;
