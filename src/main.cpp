@@ -3,14 +3,21 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "export/png_export.h"
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/terminal_host.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
-  (void)argv;
+  // The PNG export needs no terminal and takes none: it is decided before
+  // anything of the screen is touched.
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    if (std::string_view(argv[i]) == "--png") return RunPngExport({argv + 1, argv + argc});
+  }
   if (argc > 1) {
     std::fputs("ansiscope takes no arguments: start it in the directory that holds your art.\n", stderr);
     return 2;

@@ -70,7 +70,7 @@ void ReadMusic(AnsiReader& file, AnsiState& state) {
     if (c == kMusicEnd) break;
     if (state.MusicText.size() < kLongestMusic) state.MusicText.push_back(static_cast<char>(c));
   }
-  PlayMusic(state.MusicText);
+  if (state.PlayTunes) PlayMusic(state.MusicText);
 }
 
 void SwitchMode(AnsiReader& file) {

@@ -28,6 +28,7 @@ std::deque<BufferedKey> gKeys;
 bool gScanPending = false;  // ReadKeyCode gave the 0 of an extended key
 std::uint8_t gPendingScan = 0;
 std::uint64_t gLastPollActivity = ~std::uint64_t{0};
+RowsLeavingHook gRowsLeaving = nullptr;
 
 // Ctrl-Break: "^C", a line end, and the end of the program.
 void EndProgramOnBreak() {
@@ -93,6 +94,7 @@ void FillCells(int column, int row, int count, std::uint8_t attribute) {
 void ScrollWindowUp() {
   const int width = gScreen.windowRight - gScreen.windowLeft + 1;
   if (width == gScreen.mode.columns) {
+    if (gRowsLeaving != nullptr && gScreen.windowTop == 1) gRowsLeaving(gScreen, 1);
     // A window as wide as the screen is one block of rows: one move.
     std::uint8_t* top = &gScreen.cells[2 * gScreen.Index(1, gScreen.windowTop)];
     std::memmove(top, top + 2 * width, 2 * width * (gScreen.windowBottom - gScreen.windowTop));
@@ -117,7 +119,8 @@ void LineFeed() {
 void PutChar(std::uint8_t c) {
   switch (c) {
     case 7:
-      CurrentHost().Bell();
+      // A console drawing a picture with no host has no bell to ring.
+      if (HostInstalled()) CurrentHost().Bell();
       return;
     case 8:
       if (gScreen.cursorColumn > gScreen.windowLeft) --gScreen.cursorColumn;
@@ -156,6 +159,8 @@ BufferedKey NextKey() {
 }  // namespace
 
 ScreenModel& Screen() { return gScreen; }
+
+void SetRowsLeavingHook(RowsLeavingHook hook) { gRowsLeaving = hook; }
 
 void StartConsole() {
   gKeys.clear();

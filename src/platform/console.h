@@ -64,6 +64,13 @@ std::uint8_t CurrentAttribute();
 // The screen model itself, for hosts, the saver and tests.
 ScreenModel& Screen();
 
+// Called when rows are about to leave the top of the screen, scrolled off
+// by a scroll as wide as the screen: its top `count` rows still hold them.
+// None is installed unless a picture of a whole scrolling canvas is being
+// made, so a scroll costs one test for it.
+using RowsLeavingHook = void (*)(const ScreenModel& screen, int count);
+void SetRowsLeavingHook(RowsLeavingHook hook);
+
 // Ctrl-Break: set by the pump; the next console operation, or a wait of the
 // console within 50 ms however long it is, writes "^C" and a line end and
 // ends the program with exit code 255.

@@ -1,0 +1,164 @@
+#include "export/render_picture.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ansi/ansi_reader.h"
+#include "ansi/ansi_state.h"
+#include "ansi/ansi_step.h"
+#include "ansi/capture.h"
+#include "platform/console.h"
+#include "platform/open_for_reading.h"
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* tail) {
+  const std::size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// The PNG being made, a row of cells at a time: from the rows that scroll
+// off the top while the file plays (a tall picture), then from the screen.
+class Canvas {
+ public:
+  Canvas(const PictureFonts& fonts, BlinkBit bit, PngWriter& png, int fd)
+      : fonts_(fonts), bit_(bit), png_(png), fd_(fd),
+        lines_(kTallestGlyph * PngWriter::LineBytes(kPictureWidth)) {}
+
+  void AddRow(const ScreenModel& screen, int row) {
+    if (error_ != 0) return;
+    if (rows_ == kMostPictureRows) {
+      full_ = true;
+      return;
+    }
+    if (!begun_) {
+      begun_ = true;
+      error_ = png_.Begin(fd_, kPictureWidth, PaletteFor(screen.mode));
+      if (error_ != 0) return;
+    }
+    const CellFont& font = screen.mode.font8x8 ? fonts_.font8 : fonts_.font16;
+    const std::size_t stride = PngWriter::LineBytes(kPictureWidth);
+    PaintCellRow(font, &screen.cells[2 * static_cast<std::size_t>(screen.Index(1, row))], screen.mode.columns,
+                 screen.mode.columns == 40, bit_, lines_.data() + 1, stride);
+    error_ = png_.WriteLines(lines_.data(), font.height);
+    ++rows_;
+  }
+
+  int Finish() {
+    if (error_ == 0) error_ = png_.Finish();
+    return error_;
+  }
+
+  int Error() const { return error_; }
+  bool Full() const { return full_; }
+  int Rows() const { return rows_; }
+
+ private:
+  const PictureFonts& fonts_;
+  BlinkBit bit_;
+  PngWriter& png_;
+  int fd_;
+  std::vector<std::uint8_t> lines_;
+  bool begun_ = false;
+  bool full_ = false;
+  int error_ = 0;
+  int rows_ = 0;
+};
+
+// The canvas that the rows leaving the screen go to, while a tall picture
+// is made. The console's hook is a plain function, as an interrupt vector is.
+Canvas* gTallCanvas = nullptr;
+
+void RowsLeaving(const ScreenModel& screen, int count) {
+  for (int row = 1; row <= count; ++row) gTallCanvas->AddRow(screen, row);
+}
+
+class TallHookInstalled {
+ public:
+  explicit TallHookInstalled(Canvas* canvas) {
+    if (canvas == nullptr) return;
+    gTallCanvas = canvas;
+    SetRowsLeavingHook(RowsLeaving);
+  }
+  ~TallHookInstalled() {
+    SetRowsLeavingHook(nullptr);
+    gTallCanvas = nullptr;
+  }
+  TallHookInstalled(const TallHookInstalled&) = delete;
+  TallHookInstalled& operator=(const TallHookInstalled&) = delete;
+};
+
+// A row that paints as nothing but black: blanks on a black background.
+bool RowIsEmpty(const ScreenModel& screen, int row, BlinkBit bit) {
+  for (int column = 1; column <= screen.mode.columns; ++column) {
+    const std::uint8_t c = screen.CharAt(column, row);
+    if ((c != ' ' && c != 0 && c != 255) || BackgroundOf(screen.AttrAt(column, row), bit) != 0) return false;
+  }
+  return true;
+}
+
+// Plays the ANSI file onto the screen. "" when it was read to its end (or
+// to where a full tall canvas stopped it), otherwise the reason.
+std::string PlayFile(const PictureRequest& request, const Canvas* tall) {
+  AnsiReader file;
+  if (!file.Open(request.input)) return "cannot open it: " + OpenErrorText(file.OpenError());
+  if (file.AtEnd() && !file.ReadFailed()) return "it is empty: there is nothing to draw";
+  AnsiState state;
+  state.PrintDelay = 0;
+  state.PlayTunes = false;
+  while (!AnsiStep(file, state)) {
+    if (tall != nullptr && (tall->Full() || tall->Error() != 0)) break;
+  }
+  if (file.ReadFailed()) return std::string("cannot read it: ") + std::strerror(file.ReadError());
+  return "";
+}
+
+std::string PutCapture(const std::string& path) {
+  const char* failedStep = nullptr;
+  const int error = LoadCapture(path, failedStep);
+  if (error == 0) return "";
+  return std::string(error == EISDIR || error == kNotRegularFile ? "cannot open it: " : "cannot read it: ") +
+         OpenErrorText(error);
+}
+
+}  // namespace
+
+Palette16 PaletteFor(const TextMode& mode) {
+  Palette16 palette;
+  for (int i = 0; i < 16; ++i) palette[i] = mode.mono ? GreyOf(i) : VgaColour(i);
+  return palette;
+}
+
+PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fonts, PngWriter& png, int fd) {
+  PictureResult result;
+  // Every picture starts on a fresh screen in the chosen mode, as a display does.
+  SetTextMode(request.mode);
+  Canvas canvas(fonts, request.blinkBit, png, fd);
+  std::string reason;
+  const bool capture = EndsWith(request.input, ".cap");
+  {
+    TallHookInstalled hook(request.tall && !capture ? &canvas : nullptr);
+    reason = capture ? PutCapture(request.input) : PlayFile(request, request.tall ? &canvas : nullptr);
+  }
+  if (reason.empty() && canvas.Error() == 0) {
+    const ScreenModel& screen = Screen();
+    int last = screen.mode.rows;
+    // A tall picture ends with the last row the file drew on: the line end
+    // after the last line leaves the rows below it empty.
+    if (request.tall) {
+      while (last > 1 && RowIsEmpty(screen, last, request.blinkBit)) --last;
+      if (canvas.Rows() > 0 && last == 1 && RowIsEmpty(screen, 1, request.blinkBit)) last = 0;
+    }
+    for (int row = 1; row <= last; ++row) canvas.AddRow(screen, row);
+  }
+  if (reason.empty()) {
+    if (const int error = canvas.Finish(); error != 0) reason = std::string("cannot write the picture: ") + std::strerror(error);
+  }
+  result.drawn = reason.empty();
+  result.reason = reason;
+  result.cutShort = canvas.Full();
+  result.rows = canvas.Rows();
+  return result;
+}
