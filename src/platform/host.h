@@ -26,6 +26,9 @@ struct InputEvent {
   std::uint8_t ascii = 0;  // 0 for keys without a character code
   std::uint8_t scan = 0;
   int column = 1, row = 1;  // 1-based screen cell of the pointer
+  // A host that sees the pointer finer than a cell gives the mouse driver's
+  // pixel (640 x 200 space) instead; -1 when it does not.
+  int pixelX = -1, pixelY = -1;
   bool left = false, right = false, middle = false;
   int code = 0;
 };

@@ -48,7 +48,11 @@ void Dispatch(const InputEvent& event) {
       break;
     case InputKind::Mouse: {
       const int column = MouseDriverColumn(), row = MouseDriverRow();
-      MouseDriverReport(event.column, event.row, event.left, event.right, event.middle);
+      if (event.pixelX >= 0) {
+        MouseDriverReportPixel(event.pixelX, event.pixelY, event.left, event.right, event.middle);
+      } else {
+        MouseDriverReport(event.column, event.row, event.left, event.right, event.middle);
+      }
       // The pointer is drawn into the frame: a shown pointer that moved
       // makes a frame due, as a change of the screen does.
       if (MouseDriver().showCounter == 0 && (column != MouseDriverColumn() || row != MouseDriverRow())) {
