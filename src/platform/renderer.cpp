@@ -160,8 +160,11 @@ void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
       if (frame.pointerVisible && column == frame.pointerColumn && row == frame.pointerRow) {
         attribute = static_cast<std::uint8_t>((attribute & 0x77) ^ 0x77);
       }
-      const int background = (attribute >> 4) & 7;
-      const int foreground = ((attribute & 0x80) && !blinkOn) ? background : attribute & 15;
+      // Bit 7 blinks the glyph, or with the blink switch off makes the
+      // background bright.
+      const int background = screen.brightBackgrounds ? attribute >> 4 : (attribute >> 4) & 7;
+      const bool hidden = !screen.brightBackgrounds && (attribute & 0x80) && !blinkOn;
+      const int foreground = hidden ? background : attribute & 15;
       const std::uint8_t code = screen.CharAt(column, row);
       const CellHalves halves =
           cellWidth_ == 2 ? DoubleWidthGlyphs(code) : CellHalves{Cp437ToUnicode(code), U' '};
