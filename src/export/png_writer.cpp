@@ -16,6 +16,9 @@ constexpr std::uint8_t kBitDepth = 4;
 constexpr std::uint8_t kPaletteColour = 3;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr off_t kHeaderChunkAt = sizeof kSignature;
+// The search of deflate's level 6 (good 8, lazy 16, nice 128, chain 128)
+// cut to 64 candidates but taking matches of any length.
+constexpr int kGoodLength = 8, kMaxLazy = 8, kNiceLength = 258, kMaxChain = 64;
 
 void Put32(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -37,8 +40,7 @@ void MakeChunk(std::vector<std::uint8_t>& out, const char type[4], const std::ui
 }  // namespace
 
 PngWriter::PngWriter() {
-  // Palette pictures deflate best unfiltered and with the default window;
-  // level 1 chooses the fast matcher.
+  // Palette pictures deflate best unfiltered and with the whole window.
   ready_ = deflateInit2(&stream_, kLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
   compressed_.resize(kChunkData);
 }
@@ -47,7 +49,7 @@ PngWriter::~PngWriter() {
   if (ready_) deflateEnd(&stream_);
 }
 
-int PngWriter::Header(std::uint8_t out[25]) const {
+void PngWriter::Header(std::uint8_t out[25]) const {
   std::uint8_t data[13];
   Put32(data, static_cast<std::uint32_t>(width_));
   Put32(data + 4, static_cast<std::uint32_t>(height_));
@@ -59,7 +61,6 @@ int PngWriter::Header(std::uint8_t out[25]) const {
   std::vector<std::uint8_t> chunk;
   MakeChunk(chunk, "IHDR", data, sizeof data);
   std::memcpy(out, chunk.data(), 25);
-  return 0;
 }
 
 int PngWriter::WriteChunk(const char type[4], const std::uint8_t* data, std::size_t size) {
@@ -74,6 +75,7 @@ int PngWriter::Begin(int fd, int width, const Palette16& palette) {
   width_ = width;
   height_ = 0;
   deflateReset(&stream_);
+  deflateTune(&stream_, kGoodLength, kMaxLazy, kNiceLength, kMaxChain);  // the reset forgets it
   stream_.next_out = compressed_.data();
   stream_.avail_out = static_cast<uInt>(compressed_.size());
   if (const int error = WriteAll(fd_, kSignature, sizeof kSignature); error != 0) return error;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -90,11 +91,12 @@ class TallHookInstalled {
   TallHookInstalled& operator=(const TallHookInstalled&) = delete;
 };
 
-// A row that paints as nothing but black: blanks on a black background.
-bool RowIsEmpty(const ScreenModel& screen, int row, BlinkBit bit) {
+// A row of nothing but blank characters, in whatever colour a clear or a
+// scroll left it.
+bool RowIsBlank(const ScreenModel& screen, int row) {
   for (int column = 1; column <= screen.mode.columns; ++column) {
     const std::uint8_t c = screen.CharAt(column, row);
-    if ((c != ' ' && c != 0 && c != 255) || BackgroundOf(screen.AttrAt(column, row), bit) != 0) return false;
+    if (c != ' ' && c != 0 && c != 255) return false;
   }
   return true;
 }
@@ -145,11 +147,14 @@ PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fon
   if (reason.empty() && canvas.Error() == 0) {
     const ScreenModel& screen = Screen();
     int last = screen.mode.rows;
-    // A tall picture ends with the last row the file drew on: the line end
-    // after the last line leaves the rows below it empty.
+    // A tall picture ends above the blank rows from the cursor down: the
+    // line end after the last line brought the cursor onto a row that was
+    // only scrolled in (in the colour then in force), never drawn on. Rows
+    // above the cursor are the artist's, blank or not.
     if (request.tall) {
-      while (last > 1 && RowIsEmpty(screen, last, request.blinkBit)) --last;
-      if (canvas.Rows() > 0 && last == 1 && RowIsEmpty(screen, 1, request.blinkBit)) last = 0;
+      const int lowest = std::max(screen.cursorRow, 1);
+      while (last >= lowest && RowIsBlank(screen, last)) --last;
+      if (last == 0 && canvas.Rows() == 0) last = 1;  // a picture has at least one row
     }
     for (int row = 1; row <= last; ++row) canvas.AddRow(screen, row);
   }

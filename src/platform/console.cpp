@@ -168,6 +168,7 @@ void StartConsole() {
   gBreakPending = false;
   gPreviousLine.clear();
   gLastPollActivity = ~std::uint64_t{0};
+  gRowsLeaving = nullptr;
   gScreen = ScreenModel{};
   ResetPump();
   gLastDelayEnd = CurrentHost().Now();
