@@ -241,6 +241,7 @@ void WindowHost::Show(const Frame& frame, TimePoint now) {
   const bool cursorLit = (since / kCursorBlinkHalfPeriod) % 2 == 0;
   changed_.clear();
   picture_.Update(frame, blinkShown, cursorLit, changed_);
+  blinkShown_ = blinkShown;
   if (changed_.empty() && !redrawAll_) return;
   // Every desktop of the day has 32-bit pixels; the window is never made
   // smaller than the picture, but a window manager may still do it.

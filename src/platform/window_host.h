@@ -44,6 +44,8 @@ class WindowHost : public Host {
   const WindowLayout& Layout() const { return layout_; }
   // Frames that changed something and were put on the screen.
   int PresentCount() const { return presents_; }
+  // Whether the window shows blinking characters in their visible phase.
+  bool ShowsBlinkVisible() const { return blinkShown_; }
 
  private:
   WindowHost(SDL_Window* window, std::unique_ptr<CellFont> font16, std::unique_ptr<CellFont> font8);
@@ -65,6 +67,7 @@ class WindowHost : public Host {
   TimePoint lastShown_{};
   TimePoint epoch_{};
   int presents_ = 0;
+  bool blinkShown_ = true;
   int connection_ = -1;  // the display's socket, to wait on; -1 when not known
   bool mouseReporting_ = false;
   bool swallowText_ = false;  // the text of a key press that was taken as a key

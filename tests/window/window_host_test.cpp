@@ -1,0 +1,368 @@
+// The window host on a virtual X server: the program driven through SDL's
+// own events as a user's keys arrive, its snapshot against the terminal
+// host's, the window's pixels against the PNG export of the same screen,
+// the mouse in the driver's space, idle frames, and no display at all.
+#include "platform/window_host.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "driven_host.h"
+#include "export/png_reader.h"
+#include "export/png_writer.h"
+#include "export/render_picture.h"
+#include "platform/console.h"
+#include "platform/signals.h"
+#include "platform/terminal_host.h"
+#include "shell/program.h"
+#include "support/machine_reset.h"
+#include "window_grab.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+#define NEED_DISPLAY()                                                                          \
+  if (!HaveDisplay()) GTEST_SKIP() << "no X display: run these tests under xvfb-run (make test does)"
+
+std::unique_ptr<WindowHost> OpenWindow() {
+  std::string error;
+  std::unique_ptr<WindowHost> host = WindowHost::Open(error);
+  EXPECT_NE(host, nullptr) << error;
+  return host;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A directory of its own holding one sample, made current.
+fs::path ArtDirectory(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("ansiscope-window-" + std::to_string(getpid()) + "-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(ANSISCOPE_SOURCE_DIR) / "samples" / "welcome.ans", dir / "welcome.ans");
+  fs::current_path(dir);
+  return dir;
+}
+
+// Runs the whole program on `host` until it ends; its exit code.
+int RunProgram(Host& host) {
+  ResetMachine(&host);
+  int code = -1;
+  try {
+    StartUp();
+    MainLoop();
+    ShutDown(0);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  ResetMachine(nullptr);
+  return code;
+}
+
+void PushKey(SDL_Keycode key, const char* text = nullptr) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = key;
+  event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  SDL_PushEvent(&event);
+  if (text != nullptr) {
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::strncpy(typed.text.text, text, sizeof typed.text.text - 1);
+    SDL_PushEvent(&typed);
+  }
+}
+
+void PushQuit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
+// The terminal host on a pseudo-terminal of 80 x 25 whose other end the
+// test holds: keys are written to it, and what the program draws is read
+// away so that its writes never fill the terminal.
+struct TerminalPair {
+  int master = -1, slave = -1;
+  TerminalPair() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ioctl(master, TIOCSWINSZ, &size);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  }
+  ~TerminalPair() {
+    close(master);
+    close(slave);
+  }
+  void Type(const std::string& bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void Drain() const {
+    char buffer[65536];
+    while (read(master, buffer, sizeof buffer) > 0) {
+    }
+  }
+};
+
+TEST(WindowHostFlow, KeysThroughSdlEventsPlayASampleAndItsSnapshotIsTheTerminalHosts) {
+  NEED_DISPLAY();
+  const fs::path windowDir = ArtDirectory("flow-window");
+  int windowExit = -1;
+  {
+    std::unique_ptr<WindowHost> window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    DrivenHost driven(*window, {
+        {"Change Directory", false, [] { PushKey(SDLK_F3); }},
+        {"welcome.ans", false, [] { PushKey(SDLK_RETURN); }},
+        {"press any key", true, [] { PushKey(SDLK_s, "s"); }},
+        {"welcome.ans", true, [] { PushQuit(); }},
+    });
+    windowExit = RunProgram(driven);
+    EXPECT_TRUE(driven.Done());
+    EXPECT_GT(window->PresentCount(), 0);
+  }
+  EXPECT_EQ(windowExit, 128 + SIGTERM) << "closing the window ends the program as SIGTERM does";
+  const std::string windowCapture = ReadFile(windowDir / "file0.cap");
+
+  const fs::path terminalDir = ArtDirectory("flow-terminal");
+  int terminalExit = -1;
+  {
+    TerminalPair pair;
+    std::string error;
+    std::unique_ptr<TerminalHost> terminal = TerminalHost::OpenOn(pair.slave, pair.slave, error);
+    ASSERT_NE(terminal, nullptr) << error;
+    DrivenHost driven(*terminal, {
+        {"Change Directory", false, [&] { pair.Type("\x1bOR"); }},
+        {"welcome.ans", false, [&] { pair.Type("\r"); }},
+        {"press any key", true, [&] { pair.Type("s"); }},
+        {"welcome.ans", true, [] { kill(getpid(), SIGTERM); }},
+    });
+    driven.drain = [&] { pair.Drain(); };
+    terminalExit = RunProgram(driven);
+    EXPECT_TRUE(driven.Done());
+  }
+  EXPECT_EQ(terminalExit, 128 + SIGTERM);
+  const std::string terminalCapture = ReadFile(terminalDir / "file0.cap");
+  ASSERT_EQ(windowCapture.size(), 4000u);
+  EXPECT_EQ(windowCapture, terminalCapture);
+  // A capture holds character then attribute a cell: its characters are
+  // the finished picture's.
+  std::string characters;
+  for (std::size_t i = 0; i < windowCapture.size(); i += 2) characters += windowCapture[i];
+  EXPECT_NE(characters.find("press any key"), std::string::npos);
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(windowDir);
+  fs::remove_all(terminalDir);
+}
+
+TEST(WindowHostPicture, AtOneTimesWithSquarePixelsTheWindowIsThePngExportPixelForPixel) {
+  NEED_DISPLAY();
+  ResetMachine(nullptr);
+  PictureFonts fonts;
+  std::string error;
+  ASSERT_TRUE(LoadVgaFont(16, fonts.font16, error)) << error;
+  ASSERT_TRUE(LoadVgaFont(8, fonts.font8, error)) << error;
+  const fs::path png = fs::temp_directory_path() / ("ansiscope-window-" + std::to_string(getpid()) + ".png");
+  for (const char* sample : {"welcome.ans", "skyline.ans", "tall50.ans", "small40.ans"}) {
+    SCOPED_TRACE(sample);
+    PictureRequest request;
+    request.input = std::string(ANSISCOPE_SOURCE_DIR) + "/samples/" + sample;
+    request.mode = std::string(sample) == "tall50.ans" ? 259 : std::string(sample) == "small40.ans" ? 1 : 3;
+    {
+      const int fd = open(png.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+      ASSERT_GE(fd, 0);
+      PngWriter writer;
+      const PictureResult result = DrawPicture(request, fonts, writer, fd);
+      close(fd);
+      ASSERT_TRUE(result.drawn) << result.reason;
+    }
+    DecodedPng picture;
+    ASSERT_TRUE(DecodePng(ReadWholeFile(png.string()), picture, error)) << error;
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 400);
+
+    // The same screen in the window: the one the export left on the console,
+    // without a cursor.
+    ScreenModel& screen = Screen();
+    screen.cursorStart = screen.cursorEnd = 32;
+    std::unique_ptr<WindowHost> window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    window->SetSquarePixels(true);
+    // Made as small as it goes, as a user may: the picture at 1x.
+    SDL_SetWindowSize(window->Window(), 640, 480);
+    std::vector<InputEvent> events;
+    const TimePoint opened = window->Now();
+    // Until the server has mapped the window and it has been drawn whole,
+    // with its blinking cells in their visible phase, as the export draws
+    // them; the window keeps what it showed last until the next frame.
+    while (window->Now() - opened < Milliseconds(150) || !window->ShowsBlinkVisible()) {
+      window->WaitUntil(window->Now() + Milliseconds(10));
+      window->ReadInput(events);
+      window->Present(Frame{screen, false, 1, 1});
+    }
+    WindowShot shot;
+    ASSERT_TRUE(GrabWindow(window->Window(), shot, error)) << error;
+    const WindowLayout& layout = window->Layout();
+    ASSERT_EQ(layout.scale, 1);
+    ASSERT_FALSE(layout.stretch);
+    ASSERT_GE(shot.width, layout.left + 640);
+    ASSERT_GE(shot.height, layout.top + 400);
+    int wrong = 0;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        const int px = x - layout.left, py = y - layout.top;
+        const bool inside = px >= 0 && px < 640 && py >= 0 && py < 400;
+        const Rgb want = inside ? picture.palette[picture.At(px, py)] : Rgb{0, 0, 0};
+        if (!(shot.At(x, y) == want) && ++wrong <= 5) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(shot.At(x, y).r) << "," << int(shot.At(x, y).g)
+                        << "," << int(shot.At(x, y).b) << ", the PNG's " << int(want.r) << "," << int(want.g) << ","
+                        << int(want.b);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  fs::remove(png);
+}
+
+TEST(WindowHostInput, TheMouseArrivesInTheDriversPixelSpaceWithItsButtons) {
+  NEED_DISPLAY();
+  std::unique_ptr<WindowHost> window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  std::vector<InputEvent> events;
+  window->ReadInput(events);  // whatever the server said first
+  const WindowLayout layout = window->Layout();
+  const auto move = [](int x, int y, Uint32 type, Uint8 button) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      event.motion.x = x;
+      event.motion.y = y;
+    } else {
+      event.button.x = x;
+      event.button.y = y;
+      event.button.button = button;
+      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    SDL_PushEvent(&event);
+  };
+  // Unreported while the program does not read the mouse, as a terminal's.
+  move(layout.left + 100, layout.top + 100, SDL_MOUSEMOTION, 0);
+  events.clear();
+  window->ReadInput(events);
+  EXPECT_TRUE(events.empty());
+
+  window->SetMouseReporting(true);
+  const int x = layout.left + 333 * layout.scale, y = layout.top + layout.ScaledRow(255);
+  move(x, y, SDL_MOUSEMOTION, 0);
+  move(x, y, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  move(x, y, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+  move(x, y, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  events.clear();
+  window->ReadInput(events);
+  ASSERT_EQ(events.size(), 4u);
+  for (const InputEvent& event : events) {
+    EXPECT_EQ(event.kind, InputKind::Mouse);
+    EXPECT_EQ(event.pixelX, 333);
+    EXPECT_EQ(event.pixelY, 127);
+  }
+  EXPECT_FALSE(events[0].left);
+  EXPECT_TRUE(events[1].left);
+  EXPECT_TRUE(events[2].left && events[2].right);
+  EXPECT_TRUE(!events[3].left && events[3].right);
+  window->SetMouseReporting(false);
+}
+
+TEST(WindowHostFrames, AnIdleScreenPresentsNothingAndAChangedCellOneFrame) {
+  NEED_DISPLAY();
+  ResetMachine(nullptr);
+  std::unique_ptr<WindowHost> window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  ScreenModel& screen = Screen();
+  screen.cursorStart = screen.cursorEnd = 32;
+  std::vector<InputEvent> events;
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      window->WaitUntil(window->Now() + Milliseconds(20));
+      window->ReadInput(events);
+      window->Present(Frame{screen, false, 1, 1});
+    }
+  };
+  frames(10);  // mapped, exposed and drawn
+  const int drawn = window->PresentCount();
+  ASSERT_GT(drawn, 0);
+  frames(10);
+  EXPECT_EQ(window->PresentCount(), drawn) << "frames that change nothing are not presented";
+  screen.CharAt(40, 12) = 'X';
+  frames(3);
+  EXPECT_EQ(window->PresentCount(), drawn + 1);
+}
+
+TEST(WindowHostOpen, WithoutADisplayTheProgramSaysSoInOneLineAndEndsWithOne) {
+  const fs::path out = fs::temp_directory_path() / ("ansiscope-window-" + std::to_string(getpid()) + ".out");
+  const fs::path err = fs::temp_directory_path() / ("ansiscope-window-" + std::to_string(getpid()) + ".err");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, STDOUT_FILENO);
+    dup2(e, STDERR_FILENO);
+    const std::string program = std::string(ANSISCOPE_BINARY_DIR) + "/ansiscope";
+    execl(program.c_str(), program.c_str(), "--window", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadFile(out), "");
+  const std::string message = ReadFile(err);
+  EXPECT_EQ(message.rfind("ansiscope: ", 0), 0u) << message;
+  EXPECT_NE(message.find("display"), std::string::npos) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  fs::remove(out);
+  fs::remove(err);
+
+  // The host alone says the same and leaves the signals as they were.
+  const char* saved = std::getenv("DISPLAY");
+  const std::string display = saved ? saved : "";
+  unsetenv("DISPLAY");
+  std::string error;
+  EXPECT_EQ(WindowHost::Open(error), nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(UndoStepCount(), 0);
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+}
+
+}  // namespace
