@@ -31,9 +31,13 @@ void DrivenHost::Step() {
   }
   if (Done()) return;
   const DrivenStep& step = steps_[next_];
-  const bool shown = ScreenShows(step.waitFor) && (!step.still || now - lastChange_ >= kStillFor);
+  const bool textShown = ScreenShows(step.waitFor);
+  if (textShown && !textShown_) shownSince_ = now;
+  textShown_ = textShown;
+  const bool shown = textShown && (!step.still || now - lastChange_ >= kStillFor) && now - shownSince_ >= step.shownFor;
   if (shown) {
     ++next_;
+    textShown_ = false;
     stepStart_ = now;
     if (step.act) step.act();
     return;

@@ -18,6 +18,8 @@ struct DrivenStep {
   std::string waitFor;  // a text on the screen (CP437 bytes)
   bool still = false;   // and the screen unchanged for a while
   std::function<void()> act;
+  // And the text shown for this long (an animated screen is never still).
+  std::chrono::milliseconds shownFor{0};
 };
 
 class DrivenHost : public Host {
@@ -48,6 +50,8 @@ class DrivenHost : public Host {
   std::size_t next_ = 0;
   bool started_ = false;
   TimePoint stepStart_{}, lastChange_{};
+  bool textShown_ = false;
+  TimePoint shownSince_{};
   std::uint64_t seenGeneration_ = 0;
 };
 
