@@ -21,6 +21,7 @@ bool Set(const char* name) {
 
 // Half a cycle of the blink of characters: about 1.9 blinks a second.
 constexpr Milliseconds kBlinkHalf{267};
+constexpr Milliseconds kFrameSlack{3};
 
 InputEvent QuitEvent(int signal) {
   InputEvent event;
@@ -171,7 +172,9 @@ void WindowHost::ReadInput(std::vector<InputEvent>& events) {
         }
         break;
       case SDL_KEYDOWN: {
-        const WindowKey key = MapWindowKey(e.key.keysym.sym, e.key.keysym.mod);
+        WindowKey key = MapWindowKey(e.key.keysym.sym, e.key.keysym.mod);
+        // A held Alt+Enter switches once, not at the keyboard's repeat rate.
+        if (e.key.repeat != 0 && key.action != WindowKeyAction::Event) key.action = WindowKeyAction::None;
         // A key taken as a key types nothing as well.
         swallowText_ = key.action != WindowKeyAction::None;
         if (key.action == WindowKeyAction::Event) {
@@ -219,8 +222,9 @@ void WindowHost::ReadInput(std::vector<InputEvent>& events) {
 
 void WindowHost::Present(const Frame& frame) {
   const TimePoint now = Now();
-  // Never more often than the display shows frames.
-  if (now - lastShown_ < refreshInterval_ && !redrawAll_) return;
+  // Never more often than the display shows frames; the pump's own frame
+  // clock runs a little ahead of this one, which must not cost a frame.
+  if (now - lastShown_ + kFrameSlack < refreshInterval_ && !redrawAll_) return;
   Show(frame, now);
 }
 
