@@ -122,7 +122,25 @@ void ChildScreen::AppendRedraw(std::string& out, bool autowrap) const {
         pen = cellPen;
       }
       if (cell.chars[0] == 0 || cell.chars[0] == 0xFFFFFFFFu) {
-        out += ' ';
+        // A run of erased cells is erased again, so that it stays empty
+        // rather than becoming blanks; the cursor is moved past it.
+        int run = 1;
+        while (column + run < columns_) {
+          VTermScreenCell next{};
+          vterm_screen_get_cell(screen_, VTermPos{row, column + run}, &next);
+          if (next.chars[0] != 0 || PenOf(next) != cellPen) break;
+          ++run;
+        }
+        out += "\x1b[";
+        AppendNumber(out, run);
+        out += 'X';
+        if (column + run < columns_) {
+          out += "\x1b[";
+          AppendNumber(out, run);
+          out += 'C';
+        }
+        column += run;
+        continue;
       } else {
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
           AppendUtf8(out, static_cast<char32_t>(cell.chars[i]));
@@ -162,4 +180,58 @@ void ChildScreen::AppendRedraw(std::string& out, bool autowrap) const {
   out += 'H';
   out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
   if (autowrap) out += "\x1b[?7h";
+}
+
+namespace {
+
+bool SameColour(const VTermColor& a, const VTermColor& b) {
+  if (a.type != b.type) return false;
+  if (VTERM_COLOR_IS_INDEXED(&a)) return a.indexed.idx == b.indexed.idx;
+  return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+}
+
+bool SameCell(const VTermScreenCell& a, const VTermScreenCell& b) {
+  // The right half of a wide character shows nothing of its own (libvterm
+  // leaves the pen of whatever stood there before in it).
+  if (a.chars[0] == 0xFFFFFFFFu && b.chars[0] == 0xFFFFFFFFu) return true;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL; ++i) {
+    if (a.chars[i] != b.chars[i]) return false;
+    if (a.chars[i] == 0) break;
+  }
+  return a.width == b.width && a.attrs.bold == b.attrs.bold && a.attrs.underline == b.attrs.underline &&
+         a.attrs.italic == b.attrs.italic && a.attrs.blink == b.attrs.blink && a.attrs.reverse == b.attrs.reverse &&
+         a.attrs.strike == b.attrs.strike && SameColour(a.fg, b.fg) && SameColour(a.bg, b.bg);
+}
+
+}  // namespace
+
+bool ChildScreen::SameAs(const ChildScreen& other, std::string& difference) const {
+  if (columns_ != other.columns_ || rows_ != other.rows_) {
+    difference = "the sizes differ";
+    return false;
+  }
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < columns_; ++column) {
+      VTermScreenCell a{}, b{};
+      vterm_screen_get_cell(screen_, VTermPos{row, column}, &a);
+      vterm_screen_get_cell(other.screen_, VTermPos{row, column}, &b);
+      if (!SameCell(a, b)) {
+        difference = "cell " + std::to_string(column + 1) + "," + std::to_string(row + 1) + ": \"" +
+                     TextAt(column + 1, row + 1) + "\" against \"" + other.TextAt(column + 1, row + 1) + "\"";
+        return false;
+      }
+    }
+  }
+  VTermPos mine{}, theirs{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &mine);
+  vterm_state_get_cursorpos(vterm_obtain_state(other.vt_), &theirs);
+  if (mine.row != theirs.row || mine.col != theirs.col) {
+    difference = "the cursors differ";
+    return false;
+  }
+  if (cursorVisible_ != other.cursorVisible_) {
+    difference = "the cursor shows in one only";
+    return false;
+  }
+  return true;
 }

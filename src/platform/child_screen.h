@@ -30,6 +30,10 @@ class ChildScreen {
   int rows() const { return rows_; }
   bool cursorVisible() const { return cursorVisible_; }
   bool altScreen() const { return altScreen_; }
+  // Whether `other` shows the same: every cell's characters, width,
+  // attributes and colours, the cursor's place and visibility. Says the
+  // first difference in `difference`.
+  bool SameAs(const ChildScreen& other, std::string& difference) const;
   // The cell's characters as UTF-8 ("" for an empty cell), for tests.
   std::string TextAt(int column, int row) const;
 

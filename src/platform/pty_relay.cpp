@@ -90,6 +90,14 @@ void Relay::ShowFirstFrame(const Frame& frame) {
   terminal_.renderer.Invalidate();
   frameBytes_.clear();
   terminal_.renderer.Render(frame, Clock::now(), frameBytes_);
+  // A hidden cursor is not moved by the renderer; the child's output starts
+  // where the program's last output ended, shown or not.
+  const Renderer& renderer = terminal_.renderer;
+  if (renderer.PictureColumns() > 0) {
+    const int width = renderer.PictureColumns() / frame.screen.mode.columns;
+    frameBytes_ += "\x1b[" + std::to_string(renderer.PictureTop() + frame.screen.cursorRow) + ';' +
+                   std::to_string(renderer.PictureLeft() + (frame.screen.cursorColumn - 1) * width + 1) + 'H';
+  }
   frameBytes_ += kChildModes;
   Write(frameBytes_);
   screen_.Feed(frameBytes_);

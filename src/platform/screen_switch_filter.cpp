@@ -80,7 +80,12 @@ bool ScreenSwitchFilter::Feed(std::string_view bytes, std::string& out) {
     }
     // Inside "ESC [": parameters and intermediates up to the final byte.
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x40 && byte <= 0x7e) {
+    if (c == '\x1b') {
+      // A new escape cuts the sequence short: what was held goes on as it is.
+      out += held_;
+      held_.assign(1, '\x1b');
+      state_ = State::kEscape;
+    } else if (byte >= 0x40 && byte <= 0x7e) {
       switched = Finish(c, out) || switched;
       held_.clear();
       state_ = State::kGround;
