@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -61,6 +65,41 @@ int OpenPseudoTerminal(int& master, int& slave) {
     return error;
   }
   return 0;
+}
+
+// The live processes of the session `session` (zombies do not count: they
+// are gone but for their parent's collection). A shell puts its jobs in
+// process groups of their own, so only the session finds them all.
+std::vector<pid_t> SessionMembers(pid_t session) {
+  std::vector<pid_t> members;
+  DIR* proc = opendir("/proc");
+  if (!proc) return members;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    FILE* file = std::fopen(path, "r");
+    if (!file) continue;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    if (!read) continue;
+    // The name in parentheses may hold anything; the fields follow the last ")".
+    const char* after = std::strrchr(line, ')');
+    char state = 0;
+    long parent = 0, group = 0, sid = 0;
+    if (!after || std::sscanf(after + 1, " %c %ld %ld %ld", &state, &parent, &group, &sid) != 4) continue;
+    if (sid == session && state != 'Z') members.push_back(static_cast<pid_t>(pid));
+  }
+  closedir(proc);
+  return members;
+}
+
+void SignalSession(pid_t session, int signal) {
+  kill(-session, signal);
+  for (pid_t member : SessionMembers(session)) kill(member, signal);
 }
 
 }  // namespace
@@ -141,7 +180,10 @@ bool ChildProcess::Ended() {
 
 void ChildProcess::Collect() {
   if (collected_) return;
-  kill(-pid_, SIGHUP);
+  // What is left of the session hears its terminal hang up, as when a
+  // terminal closes; a process that ignores that was meant to live on.
+  SignalSession(pid_, SIGHUP);
+  SignalSession(pid_, SIGCONT);
   while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
   }
   collected_ = true;
@@ -149,16 +191,17 @@ void ChildProcess::Collect() {
 
 void ChildProcess::HangUp(std::chrono::milliseconds grace) {
   if (collected_) return;
-  // The child leads its own session and process group: the group is its
-  // pid. The continue wakes a stopped member, so that it sees the hang-up.
-  kill(-pid_, SIGHUP);
-  kill(-pid_, SIGCONT);
+  // The child leads its own session; its jobs may sit in process groups of
+  // their own. The continue wakes a stopped member, so that it sees the
+  // hang-up.
+  SignalSession(pid_, SIGHUP);
+  SignalSession(pid_, SIGCONT);
   const auto deadline = std::chrono::steady_clock::now() + grace;
-  while (!Ended() && std::chrono::steady_clock::now() < deadline) {
+  while (!(Ended() && SessionMembers(pid_).empty()) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  // What did not end in time, and what of the group outlives its leader, is killed.
-  kill(-pid_, SIGKILL);
+  // What did not end in time is killed.
+  SignalSession(pid_, SIGKILL);
   kill(pid_, SIGKILL);
   while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
   }

@@ -40,11 +40,11 @@ class ChildProcess {
   // to a program that reads none.
   bool Ended();
   // Collects the end of a child that has ended, after a hang-up to what is
-  // left of its process group.
+  // left of its session.
   void Collect();
-  // Ends the child's session: a hang-up (and a continue) to its process
-  // group, a wait of at most `grace` for the child's end, then a kill of the
-  // group. Collects the end.
+  // Ends the child's session: a hang-up (and a continue) to every process
+  // of it, a wait of at most `grace` for them to end, then a kill of what
+  // is left. Collects the end.
   void HangUp(std::chrono::milliseconds grace);
   // The exit status as waitpid gave it (valid once collected).
   int status() const { return status_; }

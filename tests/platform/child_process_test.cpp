@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,7 +75,6 @@ bool EndsWithin(ChildProcess& child, std::chrono::seconds limit) {
   return true;
 }
 
-bool GroupGone(pid_t group) { return kill(-group, 0) != 0 && errno == ESRCH; }
 
 class ChildProcessTest : public ::testing::Test {
  protected:
@@ -130,12 +130,13 @@ TEST_F(ChildProcessTest, AProgramRunsByItsPathOnATerminalOfTheGivenSizeWithNoArg
 }
 
 TEST_F(ChildProcessTest, TheChildLeadsASessionOfItsOwnWithTheTerminalAsItsControllingOne) {
-  WriteFile("./session.exe", "#!/bin/sh\nps -o sid= -o pgid= -o tty= -p $$\n", 0755);
+  WriteFile("./session.exe", "#!/bin/sh\nset -- $(ps -o sid= -o pgid= -o tty= -p $$)\necho \"ids $1 $2 $3\"\n", 0755);
   ChildProcess child;
   ASSERT_EQ(child.Start(ChildCommand{"./session.exe", {"./session.exe"}}, UsualMode(), Size(80, 25)), 0);
   const std::string pid = std::to_string(child.pid());
   const std::string output = ReadUntil(child.master(), "pts/");
-  EXPECT_NE(output.find(pid + " " + pid), std::string::npos) << "session and group are the child's own: " << output;
+  EXPECT_NE(output.find("ids " + pid + " " + pid + " pts/"), std::string::npos)
+      << "session and group are the child's own: " << output;
   EXPECT_NE(output.find("pts/"), std::string::npos) << output;
   EXPECT_TRUE(EndsWithin(child, std::chrono::seconds(10)));
 }
@@ -148,20 +149,58 @@ TEST_F(ChildProcessTest, AStoppedChildIsContinued) {
   EXPECT_NE(ReadUntil(child.master(), "continued").find("continued"), std::string::npos);
 }
 
-TEST_F(ChildProcessTest, AHangUpEndsTheChildsGroupAlsoWhenItIgnoresIt) {
-  WriteFile("./deaf.exe", "#!/bin/sh\ntrap '' HUP\nsleep 60 &\necho ready\nwait\n", 0755);
+// The process group of a process, from /proc; 0 when it is gone.
+pid_t GroupOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t after = text.rfind(')');
+  if (after == std::string::npos) return 0;
+  char state = 0;
+  long parent = 0, group = 0;
+  if (std::sscanf(text.c_str() + after + 1, " %c %ld %ld", &state, &parent, &group) != 3 || state == 'Z') return 0;
+  return static_cast<pid_t>(group);
+}
+
+bool GoneWithin(pid_t pid, std::chrono::seconds limit) {
+  // A killed orphan is gone once init has collected it; that takes a moment.
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (GroupOf(pid) != 0 && std::chrono::steady_clock::now() < end) poll(nullptr, 0, 10);
+  return GroupOf(pid) == 0;
+}
+
+TEST_F(ChildProcessTest, AHangUpEndsTheChildsWholeSessionAlsoWhereItIsIgnored) {
+  // A job in the child's own group, and one in a group of its own (as a
+  // shell with job control makes them), both deaf to the hang-up.
+  WriteFile("./deaf.exe",
+            "#!/bin/sh\ntrap '' HUP\nsleep 60 &\necho \"same $!\"\nset -m\nsleep 60 &\necho \"other $!\"\n"
+            "echo ready\nwait\n",
+            0755);
   ChildProcess child;
   ASSERT_EQ(child.Start(ChildCommand{"./deaf.exe", {"./deaf.exe"}}, UsualMode(), Size(80, 25)), 0);
-  ASSERT_NE(ReadUntil(child.master(), "ready").find("ready"), std::string::npos);
-  const pid_t group = child.pid();
+  const std::string output = ReadUntil(child.master(), "ready");
+  ASSERT_NE(output.find("ready"), std::string::npos) << output;
+  const pid_t same = std::stoi(output.substr(output.find("same ") + 5));
+  const pid_t other = std::stoi(output.substr(output.find("other ") + 6));
+  EXPECT_EQ(GroupOf(same), child.pid());
+  ASSERT_NE(GroupOf(other), child.pid()) << "the second job is meant to have a group of its own";
   child.HangUp(std::chrono::milliseconds(100));
   EXPECT_TRUE(child.collected());
   EXPECT_TRUE(WIFSIGNALED(child.status()) && WTERMSIG(child.status()) == SIGKILL);
-  // Killed members are gone once their parent (init, for the orphaned
-  // sleep) has collected them; that takes a moment.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!GroupGone(group) && std::chrono::steady_clock::now() < end) poll(nullptr, 0, 10);
-  EXPECT_TRUE(GroupGone(group)) << "a member of the child's group outlived it";
+  EXPECT_TRUE(GoneWithin(same, std::chrono::seconds(10))) << "the job of the child's group outlived it";
+  EXPECT_TRUE(GoneWithin(other, std::chrono::seconds(10))) << "the job of its own group outlived the session";
+}
+
+TEST_F(ChildProcessTest, AtItsEndWhatIsLeftOfTheSessionHearsTheHangUp) {
+  WriteFile("./leaves.exe", "#!/bin/sh\nset -m\nsleep 60 &\necho \"job $!\"\n", 0755);
+  ChildProcess child;
+  ASSERT_EQ(child.Start(ChildCommand{"./leaves.exe", {"./leaves.exe"}}, UsualMode(), Size(80, 25)), 0);
+  const std::string output = ReadUntil(child.master(), "\n");
+  ASSERT_NE(output.find("job "), std::string::npos) << output;
+  const pid_t job = std::stoi(output.substr(output.find("job ") + 4));
+  ASSERT_TRUE(EndsWithin(child, std::chrono::seconds(10)));
+  EXPECT_NE(GroupOf(job), 0) << "the job runs on after the child";
+  child.Collect();
+  EXPECT_TRUE(GoneWithin(job, std::chrono::seconds(10)));
 }
 
 TEST_F(ChildProcessTest, AChildThatHearsTheHangUpEndsByIt) {
