@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/screen_model.h"
@@ -40,6 +41,23 @@ struct Frame {
   int pointerColumn, pointerRow;
 };
 
+// A program to run as a child on the user's terminal: the file at `path`
+// (never looked up on a search path) with these arguments, argument 0
+// included, and the program's own environment.
+struct ChildCommand {
+  std::string path;
+  std::vector<std::string> arguments;
+};
+
+struct ChildResult {
+  // 0 when the child was started and has ended; otherwise the code of the
+  // failure (platform/exec_error.h).
+  int errorCode = 0;
+  // SIGINT, SIGTERM or SIGHUP when the program was told to end while the
+  // child ran (the child's session has been ended then); 0 otherwise.
+  int endingSignal = 0;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -60,6 +78,10 @@ class Host {
   virtual void SetMouseReporting(bool on) = 0;
   // Whether this host can report the mouse at all.
   virtual bool CanReportMouse() = 0;
+  // Lends the terminal to a child until it ends: the program's drawing and
+  // mouse reporting pause, `frame` is what the terminal shows when the child
+  // starts. A host without a terminal to lend starts nothing.
+  virtual ChildResult RunChild(const ChildCommand& command, const Frame& frame);
 };
 
 // The host that the console operations use. The program installs one at
