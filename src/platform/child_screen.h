@@ -36,6 +36,9 @@ class ChildScreen {
   bool SameAs(const ChildScreen& other, std::string& difference) const;
   // The cell's characters as UTF-8 ("" for an empty cell), for tests.
   std::string TextAt(int column, int row) const;
+  // libvterm itself, for a host that draws the child's cells on its own.
+  VTerm* Terminal() const { return vt_; }
+  const VTermScreen* Cells() const { return screen_; }
 
  private:
   static int OnProperty(int property, void* value, void* self);

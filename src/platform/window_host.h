@@ -33,6 +33,10 @@ class WindowHost : public Host {
   void SpeakerOff() override;
   void SetMouseReporting(bool on) override;
   bool CanReportMouse() override;
+  // A child runs on a pseudo-terminal of the screen's size (80 x 25 or 80
+  // x 50) and is shown in the window, drawn from libvterm's screen of it
+  // with the same fonts; the window's keys go to it as an xterm's bytes.
+  ChildResult RunChild(const ChildCommand& command, const Frame& frame) override;
 
   // The 4:3 picture (rows stretched by 6/5) or square pixels; the window
   // takes the size that fits the desktop either way. Alt+F12 switches.
@@ -44,6 +48,8 @@ class WindowHost : public Host {
   const WindowLayout& Layout() const { return layout_; }
   // Frames that changed something and were put on the screen.
   int PresentCount() const { return presents_; }
+  // The cells of the last child's screen as the window last drew them.
+  const ScreenModel* LastChildScreen() const { return lastChildCells_.get(); }
   // Whether the window shows blinking characters in their visible phase.
   bool ShowsBlinkVisible() const { return blinkShown_; }
 
@@ -52,6 +58,7 @@ class WindowHost : public Host {
   void Relayout();
   void Show(const Frame& frame, TimePoint now);
   void Mouse(int windowX, int windowY, std::vector<InputEvent>& events);
+  friend class WindowRelay;
 
   SDL_Window* window_;
   std::unique_ptr<CellFont> font16_, font8_;
@@ -68,6 +75,7 @@ class WindowHost : public Host {
   TimePoint epoch_{};
   int presents_ = 0;
   bool blinkShown_ = true;
+  std::unique_ptr<ScreenModel> lastChildCells_;
   int connection_ = -1;  // the display's socket, to wait on; -1 when not known
   bool mouseReporting_ = false;
   bool swallowText_ = false;  // the text of a key press that was taken as a key

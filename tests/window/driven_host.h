@@ -39,6 +39,12 @@ class DrivenHost : public Host {
   void SpeakerOff() override { real_.SpeakerOff(); }
   void SetMouseReporting(bool on) override { real_.SetMouseReporting(on); }
   bool CanReportMouse() override { return real_.CanReportMouse(); }
+  ChildResult RunChild(const ChildCommand& command, const Frame& frame) override {
+    if (beforeChild) beforeChild();
+    return real_.RunChild(command, frame);
+  }
+  // Called as a child is about to start: the input meant for it.
+  std::function<void()> beforeChild;
 
   bool Done() const { return next_ == steps_.size(); }
 

@@ -183,6 +183,53 @@ TEST(WindowHostFlow, KeysThroughSdlEventsPlayASampleAndItsSnapshotIsTheTerminalH
   fs::remove_all(terminalDir);
 }
 
+TEST(WindowHostChild, AProgramRunsInTheWindowReadsWhatIsTypedAndTheListComesBack) {
+  NEED_DISPLAY();
+  const fs::path dir = ArtDirectory("child");
+  {
+    std::ofstream script(dir / "talk.exe");
+    script << "#!/bin/sh\necho \"child says hello\"\nprintf \"your name? \"\nread -r line\n"
+              "echo \"child read [$line]\"\necho \"$line\" > read.txt\n";
+  }
+  fs::permissions(dir / "talk.exe", fs::perms::owner_all);
+  int exitCode = -1;
+  std::string seen;
+  {
+    std::unique_ptr<WindowHost> window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    DrivenHost driven(*window, {
+        {"Change Directory", false, [] { PushKey(SDLK_F4); }},
+        {"DISPLAY VGA", false, [] { PushKey(SDLK_1, "1"); }},
+        {"talk.exe", false, [] { PushKey(SDLK_RETURN); }},
+        // The list again, on the program, after it ran.
+        {"talk.exe", true, [] { PushQuit(); }},
+    });
+    // Typed while the child runs: text, then Enter, through SDL's events.
+    driven.beforeChild = [] {
+      SDL_Event typed{};
+      typed.type = SDL_TEXTINPUT;
+      std::strncpy(typed.text.text, "Ada Lovelace", sizeof typed.text.text - 1);
+      SDL_PushEvent(&typed);
+      PushKey(SDLK_RETURN);
+    };
+    exitCode = RunProgram(driven);
+    EXPECT_TRUE(driven.Done());
+    ASSERT_NE(window->LastChildScreen(), nullptr) << "no child ran in the window";
+    const ScreenModel& child = *window->LastChildScreen();
+    for (int row = 1; row <= child.mode.rows; ++row) {
+      for (int column = 1; column <= child.mode.columns; ++column) seen += static_cast<char>(child.CharAt(column, row));
+      seen += '\n';
+    }
+  }
+  EXPECT_EQ(exitCode, 128 + SIGTERM);
+  EXPECT_EQ(ReadFile(dir / "read.txt"), "Ada Lovelace\n");
+  EXPECT_NE(seen.find("child says hello"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("your name? Ada Lovelace"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("child read [Ada Lovelace]"), std::string::npos) << seen;
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(dir);
+}
+
 TEST(WindowHostPicture, AtOneTimesWithSquarePixelsTheWindowIsThePngExportPixelForPixel) {
   NEED_DISPLAY();
   ResetMachine(nullptr);
