@@ -43,6 +43,10 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::string& error) {
   // The process's signals are answered by the program's own handlers,
   // which wake the wait below; SDL's would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's pixels go to the display as they are, only the rectangles
+  // that changed; a GPU (or its software stand-in, which costs whole cores)
+  // would only copy them once more.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -95,6 +99,7 @@ void WindowHost::Relayout() {
   SDL_GetWindowSize(window_, &width, &height);
   layout_ = LayoutIn(width, height, !squarePixels_);
   redrawAll_ = true;
+  pumpDue_ = true;
 }
 
 void WindowHost::SetSquarePixels(bool square) {
@@ -154,6 +159,19 @@ void WindowHost::ReadInput(std::vector<InputEvent>& events) {
   DrainSignalWake();
   TakeResize();
   TakeContinued();
+  // Reading the display costs a system call or two even when it has said
+  // nothing, and the program polls often: the display is read when its
+  // socket has something, when SDL holds events already, or when drawing
+  // may have left events in the display library's queue.
+  if (connection_ >= 0 && !pumpDue_) {
+    pollfd display{connection_, POLLIN, 0};
+    const bool readable = poll(&display, 1, 0) > 0;
+    if (!readable && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+      TakeSignals(events);
+      return;
+    }
+  }
+  pumpDue_ = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -209,6 +227,10 @@ void WindowHost::ReadInput(std::vector<InputEvent>& events) {
         break;
     }
   }
+  TakeSignals(events);
+}
+
+void WindowHost::TakeSignals(std::vector<InputEvent>& events) {
   if (const int signal = TakeTerminationSignal(); signal != 0) {
     InputEvent event;
     if (signal == SIGINT) {
@@ -273,6 +295,7 @@ void WindowHost::Show(const Frame& frame, TimePoint now) {
     SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(), static_cast<int>(windowRects_.size()));
   }
   redrawAll_ = false;
+  pumpDue_ = true;
   lastShown_ = now;
   ++presents_;
 }

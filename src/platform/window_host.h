@@ -58,6 +58,7 @@ class WindowHost : public Host {
   void Relayout();
   void Show(const Frame& frame, TimePoint now);
   void Mouse(int windowX, int windowY, std::vector<InputEvent>& events);
+  void TakeSignals(std::vector<InputEvent>& events);
   friend class WindowRelay;
 
   SDL_Window* window_;
@@ -80,5 +81,6 @@ class WindowHost : public Host {
   bool mouseReporting_ = false;
   bool swallowText_ = false;  // the text of a key press that was taken as a key
   bool quitTold_ = false;
+  bool pumpDue_ = true;  // the display library's queue may hold events
   bool left_ = false, right_ = false, middle_ = false;
 };
