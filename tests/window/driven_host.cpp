@@ -34,7 +34,8 @@ void DrivenHost::Step() {
   const bool textShown = ScreenShows(step.waitFor);
   if (textShown && !textShown_) shownSince_ = now;
   textShown_ = textShown;
-  const bool shown = textShown && (!step.still || now - lastChange_ >= kStillFor) && now - shownSince_ >= step.shownFor;
+  const bool shown = textShown && (!step.still || now - lastChange_ >= kStillFor) && now - shownSince_ >= step.shownFor &&
+                     (!step.also || step.also());
   if (shown) {
     ++next_;
     textShown_ = false;

@@ -20,6 +20,8 @@ struct DrivenStep {
   std::function<void()> act;
   // And the text shown for this long (an animated screen is never still).
   std::chrono::milliseconds shownFor{0};
+  // And this holds (a file the program writes, say), when given.
+  std::function<bool()> also;
 };
 
 class DrivenHost : public Host {

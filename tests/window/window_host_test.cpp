@@ -143,7 +143,8 @@ TEST(WindowHostFlow, KeysThroughSdlEventsPlayASampleAndItsSnapshotIsTheTerminalH
         {"Change Directory", false, [] { PushKey(SDLK_F3); }},
         {"welcome.ans", false, [] { PushKey(SDLK_RETURN); }},
         {"press any key", true, [] { PushKey(SDLK_s, "s"); }},
-        {"welcome.ans", true, [] { PushQuit(); }},
+        // The list again, once the snapshot is written.
+        {"Select a File", false, [] { PushQuit(); }, {}, [&] { return fs::exists(windowDir / "file0.cap"); }},
     });
     windowExit = RunProgram(driven);
     EXPECT_TRUE(driven.Done());
@@ -163,7 +164,8 @@ TEST(WindowHostFlow, KeysThroughSdlEventsPlayASampleAndItsSnapshotIsTheTerminalH
         {"Change Directory", false, [&] { pair.Type("\x1bOR"); }},
         {"welcome.ans", false, [&] { pair.Type("\r"); }},
         {"press any key", true, [&] { pair.Type("s"); }},
-        {"welcome.ans", true, [] { kill(getpid(), SIGTERM); }},
+        {"Select a File", false, [] { kill(getpid(), SIGTERM); }, {},
+         [&] { return fs::exists(terminalDir / "file0.cap"); }},
     });
     driven.drain = [&] { pair.Drain(); };
     terminalExit = RunProgram(driven);
@@ -201,8 +203,8 @@ TEST(WindowHostChild, AProgramRunsInTheWindowReadsWhatIsTypedAndTheListComesBack
         {"Change Directory", false, [] { PushKey(SDLK_F4); }},
         {"DISPLAY VGA", false, [] { PushKey(SDLK_1, "1"); }},
         {"talk.exe", false, [] { PushKey(SDLK_RETURN); }},
-        // The list again, on the program, after it ran.
-        {"talk.exe", true, [] { PushQuit(); }},
+        // The list again, after the program ran to its end.
+        {"Select a File", false, [] { PushQuit(); }, {}, [&] { return fs::exists(dir / "read.txt"); }},
     });
     // Typed while the child runs: text, then Enter, through SDL's events.
     driven.beforeChild = [] {
@@ -224,7 +226,10 @@ TEST(WindowHostChild, AProgramRunsInTheWindowReadsWhatIsTypedAndTheListComesBack
   EXPECT_EQ(exitCode, 128 + SIGTERM);
   EXPECT_EQ(ReadFile(dir / "read.txt"), "Ada Lovelace\n");
   EXPECT_NE(seen.find("child says hello"), std::string::npos) << seen;
-  EXPECT_NE(seen.find("your name? Ada Lovelace"), std::string::npos) << seen;
+  // The typed line is echoed by the child's terminal where its cursor stood
+  // when it came (typed ahead, it may come before the prompt).
+  EXPECT_NE(seen.find("your name? "), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Ada Lovelace"), seen.rfind("Ada Lovelace")) << "the echo and the child's answer:\n" << seen;
   EXPECT_NE(seen.find("child read [Ada Lovelace]"), std::string::npos) << seen;
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
