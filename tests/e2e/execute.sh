@@ -27,6 +27,8 @@ echo "$line" > "'"$work"'/talk-read"
 sleep 1'
 script "tab über.exe" 'echo "the named child ran"; sleep 0.3'
 script modes.exe 'printf "\033[?1049h\033[?1000h\033[?1002h\033[?1006h\033[?1h\033=\033[5;10r\033[1;31mleft on\n"; sleep 0.3'
+script quick.exe 'true'
+script stops.exe 'kill -STOP $$; echo "continued after its stop"; sleep 0.3'
 script flood.exe 'yes "a line of the flood that goes on and on" | head -c 50000000; echo "flood over"'
 printf '#!/bin/sh\necho never\n' > "$progs/locked.exe"
 chmod 644 "$progs/locked.exe"
@@ -123,6 +125,21 @@ else
   show_pane exe
 fi
 
+pick quick.exe
+if back_after quick.exe; then
+  pass "a program that ends at once brings the list back"
+else
+  fail "the list does not come back after quick.exe; the pane shows:"
+  show_pane exe
+fi
+pick stops.exe
+if back_after stops.exe; then
+  pass "a program that stops itself is continued and the list comes back"
+else
+  fail "the program that stopped itself hangs; the pane shows:"
+  show_pane exe
+fi
+
 # A child that leaves its screen modes on: the list comes back on the
 # program's own screen, with no mouse reporting and no stray colour.
 pick modes.exe
@@ -170,7 +187,7 @@ left=""
 while read -r pid; do
   [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && left="$left $pid"
 done < "$pids"
-if [ -z "$left" ] && [ "$(wc -l < "$pids")" -ge 4 ]; then
+if [ -z "$left" ] && [ "$(wc -l < "$pids")" -ge 6 ]; then
   pass "the $(wc -l < "$pids") children have all ended"
 else
   fail "children still running:$left (of $(wc -l < "$pids"))"
