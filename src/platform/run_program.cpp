@@ -9,8 +9,7 @@
 
 int RunChildCommand(const ChildCommand& command) {
   CheckBreak();
-  // The terminal shows the screen as it stands before the child gets it.
-  PresentNow();
+  // The host draws this frame whole before the child's first byte.
   const MouseDriverState& mouse = MouseDriver();
   const ChildResult result =
       CurrentHost().RunChild(command, Frame{Screen(), mouse.showCounter == 0, MouseDriverColumn(), MouseDriverRow()});

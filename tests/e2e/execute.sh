@@ -27,6 +27,8 @@ echo "$line" > "'"$work"'/talk-read"
 sleep 1'
 script "tab über.exe" 'echo "the named child ran"; sleep 0.3'
 script modes.exe 'printf "\033[?1049h\033[?1000h\033[?1002h\033[?1006h\033[?1h\033=\033[5;10r\033[1;31mleft on\n"; sleep 0.3'
+script quick.exe 'true'
+script stops.exe 'kill -STOP $$; echo "continued after its stop"; sleep 0.3'
 script flood.exe 'yes "a line of the flood that goes on and on" | head -c 50000000; echo "flood over"'
 printf '#!/bin/sh\necho never\n' > "$progs/locked.exe"
 chmod 644 "$progs/locked.exe"
@@ -123,6 +125,21 @@ else
   show_pane exe
 fi
 
+pick quick.exe
+if back_after quick.exe; then
+  pass "a program that ends at once brings the list back"
+else
+  fail "the list does not come back after quick.exe; the pane shows:"
+  show_pane exe
+fi
+pick stops.exe
+if back_after stops.exe; then
+  pass "a program that stops itself is continued and the list comes back"
+else
+  fail "the program that stopped itself hangs; the pane shows:"
+  show_pane exe
+fi
+
 # A child that leaves its screen modes on: the list comes back on the
 # program's own screen, with no mouse reporting and no stray colour.
 pick modes.exe
@@ -160,6 +177,43 @@ else
   show_pane exe
 fi
 
+# With mouse support on, the program's mouse reporting pauses while a child
+# runs, and comes back after it.
+start rodent 80 25 "$progs"
+mouse_modes() { tmux_ display-message -p -t rodent '#{mouse_any_flag} #{mouse_sgr_flag}'; }
+if wait_for 10 row_has rodent 7 "Change Directory"; then
+  tmux_ send-keys -t rodent m
+  wait_for 5 pane_has rodent "MOUSE SUPPORT" && tmux_ send-keys -t rodent 1
+  wait_for 5 row_has rodent 7 "Change Directory" || fail "the mouse dialog does not return to the menu"
+  tmux_ send-keys -t rodent F4
+  wait_for 5 row_has rodent 8 "DISPLAY VGA" && tmux_ send-keys -t rodent 1
+  if wait_for 5 pane_has rodent "Select a File" && wait_for 5 eval '[ "$(mouse_modes)" = "1 1" ]'; then
+    row=$(picker_row_of rodent talk.exe)
+    tmux_ send-keys -t rodent Home
+    for _ in $(seq 3 "$row"); do tmux_ send-keys -t rodent Down; done
+    wait_for 5 highlighted_in_list rodent talk.exe && tmux_ send-keys -t rodent Enter
+    if wait_for 5 pane_has rodent "your name?"; then
+      [ "$(mouse_modes)" = "0 0" ] && pass "mouse reporting is off while the child runs" ||
+        fail "mouse reporting while the child runs: any, sgr = $(mouse_modes)"
+      tmux_ send-keys -t rodent "quiet" Enter
+      if wait_for 10 eval '[ "$(mouse_modes)" = "1 1" ]' && wait_for 5 pane_has rodent "Select a File"; then
+        pass "mouse reporting is back after the child"
+      else
+        fail "after the child, mouse any, sgr = $(mouse_modes)"
+      fi
+    else
+      fail "talk.exe does not run with mouse support on; the pane shows:"
+      show_pane rodent
+    fi
+  else
+    fail "no list with mouse reporting on; any, sgr = $(mouse_modes)"
+    show_pane rodent
+  fi
+fi
+tmux_ send-keys -t rodent Escape
+wait_for 5 row_has rodent 7 "Change Directory" && leave_program rodent
+check_restored rodent 0 "Y after a child with mouse support on"
+
 tmux_ send-keys -t exe Escape
 wait_for 5 row_has exe 7 "Change Directory" || fail "Esc in the list does not bring the menu back"
 tmux_ send-keys -t exe Escape
@@ -170,7 +224,7 @@ left=""
 while read -r pid; do
   [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && left="$left $pid"
 done < "$pids"
-if [ -z "$left" ] && [ "$(wc -l < "$pids")" -ge 4 ]; then
+if [ -z "$left" ] && [ "$(wc -l < "$pids")" -ge 7 ]; then
   pass "the $(wc -l < "$pids") children have all ended"
 else
   fail "children still running:$left (of $(wc -l < "$pids"))"

@@ -91,6 +91,7 @@ if [ -n "$ready" ]; then
   # cursor; everything else is the screen from before, cell for cell.
   tmux_ send-keys -t exact x
   set -- $cursor
+  report=""
   if wait_for 5 eval '! logo_shows exact' && sleep 0.3 && look exact "$work/exact/after" &&
     report=$(same_cells_but "$work/exact/before" "$work/exact/after" $(($1 + 1)) $(($2 + 1)) x); then
     pass "a key brings back the shell's screen cell for cell, and the shell echoes it at its cursor"
