@@ -190,9 +190,11 @@ void WindowRelay::Show() {
   dirty_ = false;
   if (covered_) {
     host_.Show(Frame{Screen(), false, 0, 0}, now);
+    ++host_.coveredChildFrames_;
   } else {
     ChildScreenCells(screen_, *cells_);
     host_.Show(Frame{*cells_, false, 0, 0}, now);
+    ++host_.childFrames_;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ class WindowHost : public Host {
   const WindowLayout& Layout() const { return layout_; }
   // Frames that changed something and were put on the screen.
   int PresentCount() const { return presents_; }
+  // Frames drawn while children ran: of a child's screen, and of the
+  // program's (the saver's) over it. Read from any thread.
+  int ChildFrames() const { return childFrames_.load(); }
+  int CoveredChildFrames() const { return coveredChildFrames_.load(); }
   // The cells of the last child's screen as the window last drew them.
   const ScreenModel* LastChildScreen() const { return lastChildCells_.get(); }
   // Whether the window shows blinking characters in their visible phase.
@@ -77,6 +82,7 @@ class WindowHost : public Host {
   int presents_ = 0;
   bool blinkShown_ = true;
   std::unique_ptr<ScreenModel> lastChildCells_;
+  std::atomic<int> childFrames_{0}, coveredChildFrames_{0};
   int connection_ = -1;  // the display's socket, to wait on; -1 when not known
   bool mouseReporting_ = false;
   bool swallowText_ = false;  // the text of a key press that was taken as a key

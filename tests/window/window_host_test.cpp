@@ -20,6 +20,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <atomic>
 
 #include "driven_host.h"
 #include "export/png_reader.h"
@@ -29,6 +31,7 @@
 #include "platform/signals.h"
 #include "platform/terminal_host.h"
 #include "shell/program.h"
+#include "state/program_settings.h"
 #include "support/machine_reset.h"
 #include "window_grab.h"
 
@@ -231,6 +234,60 @@ TEST(WindowHostChild, AProgramRunsInTheWindowReadsWhatIsTypedAndTheListComesBack
   EXPECT_NE(seen.find("your name? "), std::string::npos) << seen;
   EXPECT_NE(seen.find("Ada Lovelace"), seen.rfind("Ada Lovelace")) << "the echo and the child's answer:\n" << seen;
   EXPECT_NE(seen.find("child read [Ada Lovelace]"), std::string::npos) << seen;
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(dir);
+}
+
+TEST(WindowHostChild, TheSaverShowsOverAChildAndAKeyBringsTheChildBackAndReachesIt) {
+  NEED_DISPLAY();
+  const fs::path dir = ArtDirectory("saver");
+  {
+    std::ofstream script(dir / "waits.exe");
+    script << "#!/bin/sh\necho \"child waits\"\nread -r line\necho \"child read [$line]\"\necho \"$line\" > read.txt\n";
+  }
+  fs::permissions(dir / "waits.exe", fs::perms::owner_all);
+  std::unique_ptr<WindowHost> window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  WindowHost* host = window.get();
+  std::atomic<int> childFramesWhenCovered{-1};
+  std::thread user;
+  DrivenHost driven(*window, {
+      // The saver after about a second of idle time, not five minutes.
+      {"Change Directory", false, [] { Settings.SaverTicks = 20; PushKey(SDLK_F4); }},
+      {"DISPLAY VGA", false, [] { PushKey(SDLK_1, "1"); }},
+      {"waits.exe", false, [] { PushKey(SDLK_RETURN); }},
+      {"Select a File", false, [] { PushQuit(); }, {}, [&] { return fs::exists(dir / "read.txt"); }},
+  });
+  // The user is away while the child waits for a line; when the saver has
+  // shown in the window, a key comes, then the line's end.
+  driven.beforeChild = [&] {
+    user = std::thread([&] {
+      for (int i = 0; i < 2000 && host->CoveredChildFrames() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      childFramesWhenCovered = host->ChildFrames();
+      SDL_Event typed{};
+      typed.type = SDL_TEXTINPUT;
+      std::strncpy(typed.text.text, "x", sizeof typed.text.text - 1);
+      SDL_PushEvent(&typed);
+      PushKey(SDLK_RETURN);
+    });
+  };
+  const int exitCode = RunProgram(driven);
+  if (user.joinable()) user.join();
+  EXPECT_EQ(exitCode, 128 + SIGTERM);
+  EXPECT_GT(host->CoveredChildFrames(), 0) << "the saver never showed over the child";
+  EXPECT_GT(childFramesWhenCovered.load(), 0) << "the child's screen showed before the saver";
+  EXPECT_GT(host->ChildFrames(), childFramesWhenCovered.load()) << "the child's screen did not come back";
+  EXPECT_EQ(ReadFile(dir / "read.txt"), "x\n") << "the key that ended the saver did not reach the child";
+  ASSERT_NE(host->LastChildScreen(), nullptr);
+  std::string seen;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) seen += static_cast<char>(host->LastChildScreen()->CharAt(column, row));
+  }
+  EXPECT_NE(seen.find("child waits"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("child read [x]"), std::string::npos) << seen;
+  window.reset();
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
 }
