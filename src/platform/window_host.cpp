@@ -1,6 +1,8 @@
 #include "platform/window_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -47,8 +49,31 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::string& error) {
   // that changed; a GPU (or its software stand-in, which costs whole cores)
   // would only copy them once more.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // Only the display the environment names: SDL would otherwise try the
+  // others in turn (their libraries writing their complaints to the
+  // terminal) and settle for one that shows nothing.
+  if (!Set("SDL_VIDEODRIVER")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, Set("DISPLAY") && Set("WAYLAND_DISPLAY") ? "x11,wayland"
+                                      : Set("DISPLAY")                         ? "x11"
+                                                                               : "wayland");
+  }
+  // The display's own libraries say what they miss on standard error; the
+  // program says it once, in its own line.
+  const int savedError = dup(STDERR_FILENO);
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (savedError >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
+  const int initialised = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (savedError >= 0 && quiet >= 0) dup2(savedError, STDERR_FILENO);
+  if (quiet >= 0) close(quiet);
+  if (savedError >= 0) close(savedError);
+  if (initialised != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "x11" && driver != "wayland") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "cannot open a window: no display answers (SDL's video driver is \"" + driver + "\")";
     return nullptr;
   }
   SDL_Rect usable{0, 0, 640, 480};

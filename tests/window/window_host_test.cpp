@@ -435,14 +435,21 @@ TEST(WindowHostFrames, AnIdleScreenPresentsNothingAndAChangedCellOneFrame) {
   EXPECT_EQ(window->PresentCount(), drawn + 1);
 }
 
-TEST(WindowHostOpen, WithoutADisplayTheProgramSaysSoInOneLineAndEndsWithOne) {
+// Runs the program with --window in an environment of its own; its exit
+// code, standard output and standard error.
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+Outcome RunWindowed(const char* display, const char* wayland) {
   const fs::path out = fs::temp_directory_path() / ("ansiscope-window-" + std::to_string(getpid()) + ".out");
   const fs::path err = fs::temp_directory_path() / ("ansiscope-window-" + std::to_string(getpid()) + ".err");
+  Outcome outcome;
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    if (display) setenv("DISPLAY", display, 1); else unsetenv("DISPLAY");
+    if (wayland) setenv("WAYLAND_DISPLAY", wayland, 1); else unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(o, STDOUT_FILENO);
@@ -452,16 +459,34 @@ TEST(WindowHostOpen, WithoutADisplayTheProgramSaysSoInOneLineAndEndsWithOne) {
     _exit(127);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(ReadFile(out), "");
-  const std::string message = ReadFile(err);
-  EXPECT_EQ(message.rfind("ansiscope: ", 0), 0u) << message;
-  EXPECT_NE(message.find("display"), std::string::npos) << message;
-  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
+  outcome.out = ReadFile(out);
+  outcome.err = ReadFile(err);
   fs::remove(out);
   fs::remove(err);
+  return outcome;
+}
+
+TEST(WindowHostOpen, WithoutADisplayTheProgramSaysSoInOneLineAndEndsWithOne) {
+  struct Row {
+    const char* name;
+    const char* display;
+    const char* wayland;
+    const char* says;
+  } rows[] = {
+      {"no display named", nullptr, nullptr, "display"},
+      {"an X display that nothing serves", ":64999", nullptr, "cannot open a window"},
+      {"a Wayland display that nothing serves", nullptr, "ansiscope-test-none", "cannot open a window"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = RunWindowed(row.display, row.wayland);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind("ansiscope: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(row.says), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
 
   // The host alone says the same and leaves the signals as they were.
   const char* saved = std::getenv("DISPLAY");
