@@ -127,23 +127,30 @@ void WindowHost::Relayout() {
   pumpDue_ = true;
 }
 
+// A window (not full screen) takes the size of the picture at the largest
+// scale that fits the desktop.
+void WindowHost::FitWindow() {
+  if (fullScreen_) return;
+  SDL_Rect usable{0, 0, 640, 480};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+  WindowLayout fitting;
+  fitting.stretch = !squarePixels_;
+  fitting.scale = FittingScale(usable.w, usable.h, !squarePixels_);
+  SDL_SetWindowSize(window_, fitting.Width(), fitting.Height());
+}
+
 void WindowHost::SetSquarePixels(bool square) {
   squarePixels_ = square;
-  if (!fullScreen_) {
-    SDL_Rect usable{0, 0, 640, 480};
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-    WindowLayout fitting;
-    fitting.stretch = !square;
-    fitting.scale = FittingScale(usable.w, usable.h, !square);
-    SDL_SetWindowSize(window_, fitting.Width(), fitting.Height());
-  }
+  FitWindow();
   Relayout();
 }
 
 void WindowHost::SetFullScreen(bool on) {
   fullScreen_ = on;
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Not every window manager gives the window its size back.
+  FitWindow();
   Relayout();
 }
 

@@ -61,6 +61,7 @@ class WindowHost : public Host {
  private:
   WindowHost(SDL_Window* window, std::unique_ptr<CellFont> font16, std::unique_ptr<CellFont> font8);
   void Relayout();
+  void FitWindow();
   void Show(const Frame& frame, TimePoint now);
   void Mouse(int windowX, int windowY, std::vector<InputEvent>& events);
   void TakeSignals(std::vector<InputEvent>& events);

@@ -410,6 +410,52 @@ TEST(WindowHostInput, TheMouseArrivesInTheDriversPixelSpaceWithItsButtons) {
   window->SetMouseReporting(false);
 }
 
+TEST(WindowHostInput, AltEnterAndAltF12SwitchFullScreenAndSquarePixelsAndTheProgramHearsNeither) {
+  NEED_DISPLAY();
+  std::unique_ptr<WindowHost> window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  SDL_Rect desktop{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0) << SDL_GetError();
+  const auto press = [](SDL_Keycode key, std::uint16_t modifiers) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+  };
+  // Reads the window's events until its size is `width` x `height`.
+  const auto settle = [&](int width, int height) {
+    SCOPED_TRACE(testing::Message() << "waiting for " << width << "x" << height);
+    std::vector<InputEvent> events;
+    int w = 0, h = 0;
+    for (int i = 0; i < 200; ++i) {
+      window->WaitUntil(window->Now() + Milliseconds(10));
+      window->ReadInput(events);
+      SDL_GetWindowSize(window->Window(), &w, &h);
+      if (w == width && h == height) break;
+    }
+    EXPECT_TRUE(events.empty()) << "the window's own keys reached the program";
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+  };
+  settle(1280, 960);  // 2x, stretched: the largest that fits 1280 x 1024
+  EXPECT_EQ(window->Layout().scale, 2);
+  EXPECT_TRUE(window->Layout().stretch);
+
+  press(SDLK_F12, KMOD_LALT);
+  settle(1280, 800);  // square pixels: 2x again, 400 lines a scale
+  EXPECT_FALSE(window->Layout().stretch);
+  EXPECT_EQ(window->Layout().top, 0);
+
+  press(SDLK_RETURN, KMOD_LALT);
+  settle(desktop.w, desktop.h);
+  EXPECT_EQ(window->Layout().scale, 2);
+  EXPECT_EQ(window->Layout().top, (desktop.h - 800) / 2) << "the picture stands in the middle of the screen";
+  press(SDLK_RETURN, KMOD_RALT);
+  settle(1280, 800);
+}
+
 TEST(WindowHostFrames, AnIdleScreenPresentsNothingAndAChangedCellOneFrame) {
   NEED_DISPLAY();
   ResetMachine(nullptr);
