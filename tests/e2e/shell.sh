@@ -47,7 +47,10 @@ start shell 80 25
 # With a module player in the build, a module plays first.
 module=$(ls "$here"/../../samples/*.mod 2>/dev/null | head -n 1)
 playing=""
-if wait_for 10 row_has shell 7 "Change Directory" && [ -n "$module" ]; then
+wait_for 10 row_has shell 7 "Change Directory" || { fail "no menu; the pane shows:"; show_pane shell; }
+if [ -z "$module" ]; then
+  echo "skip the music in the shell: samples/ holds no module yet, so this build plays none"
+else
   cp "$module" "$art"/
   tmux_ send-keys -t shell F6
   if wait_for 3 pane_has shell "[P]lay"; then
@@ -58,13 +61,15 @@ if wait_for 10 row_has shell 7 "Change Directory" && [ -n "$module" ]; then
     tmux_ send-keys -t shell Enter
     sleep 0.3
     tmux_ send-keys -t shell Enter
-    wait_for 5 row_has shell 7 "Change Directory" && heard_within 1 && playing=1
-    [ -n "$playing" ] || fail "the module does not play before the shell; the pane shows:"
+    if wait_for 5 row_has shell 7 "Change Directory" && heard_within 1; then
+      playing=1
+    else
+      fail "the module does not play before the shell; the pane shows:"
+      show_pane shell
+    fi
+  else
+    echo "skip the music in the shell: F6 opens no Play/Stop dialog, this build has no module player"
   fi
-fi
-if [ -z "$module" ] || [ -z "$playing" ] && ! pane_has shell "[P]lay"; then
-  echo "skip the music in the shell: this build has no module player (F6 opens no Play/Stop dialog, or samples/ holds no module)"
-  tmux_ send-keys -t shell Escape 2>/dev/null
 fi
 
 if open_shell shell; then
