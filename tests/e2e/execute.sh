@@ -37,6 +37,7 @@ printf 'MZ\220\000\003\000\000\000\004\000' > "$progs/dos.exe"
 chmod +x "$progs/dos.exe"
 mkdir "$progs/x.exe"
 ln -s "$progs/nowhere" "$progs/y.exe"
+ln -s "$progs/nowhere" "$progs/y.com"
 
 # pick NAME: Home, then Down to the row of NAME in the list, then Enter.
 pick() {
@@ -242,6 +243,17 @@ check_restored rodent 0 "Y after a child with mouse support on"
 
 tmux_ send-keys -t exe Escape
 wait_for 5 row_has exe 7 "Change Directory" || fail "Esc in the list does not bring the menu back"
+# The only *.com is a broken link: no program of that kind.
+tmux_ send-keys -t exe F4
+wait_for 5 row_has exe 8 "DISPLAY VGA" && tmux_ send-keys -t exe 2
+if wait_for 5 row_has exe 10 "NO FILES FOUND!!"; then
+  pass "\"2\" where the only *.com is a broken link shows NO FILES FOUND"
+  wait_for 5 row_has exe 7 "Change Directory" && pass "the menu follows the message" ||
+    fail "no menu after the message"
+else
+  fail "\"2\" does not say that there are no COM programs; the pane shows:"
+  show_pane exe
+fi
 tmux_ send-keys -t exe Escape
 wait_for 5 row_has exe 8 "EXIT to DOS" || fail "Esc on the menu does not open the exit dialog"
 tmux_ send-keys -t exe Y
