@@ -121,12 +121,13 @@ void Relay::FromChild() {
   passed_.clear();
   const bool switched = filter_.Feed(bytes, passed_);
   if (covered_) return;  // held back: libvterm has it all
+  // The modes the bytes set must reach the terminal also when the screen
+  // they were written for is then drawn whole over them.
+  Write(passed_);
   if (switched) {
     redraw_.clear();
     screen_.AppendRedraw(redraw_, filter_.autowrap());
     Write(redraw_);
-  } else {
-    Write(passed_);
   }
 }
 

@@ -77,12 +77,12 @@ class User {
     }
     return true;
   }
-  // Waits until `text` has been seen after `anchor`, ten seconds at most.
+  // Waits until `text` has been seen after the last `anchor`, ten seconds at most.
   bool SeesAfter(const std::string& anchor, const std::string& text) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
       const std::string seen = Seen();
-      const std::size_t at = seen.find(anchor);
+      const std::size_t at = seen.rfind(anchor);
       if (at != std::string::npos && seen.find(text, at) != std::string::npos) return true;
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -162,16 +162,18 @@ TEST_F(PtyRelayTest, OutputAndKeysPassScreenSwitchesDoNotAndTheModesAreResetAtTh
   EXPECT_EQ(result.errorCode, 0);
   EXPECT_EQ(result.endingSignal, 0);
   ASSERT_TRUE(user.Sees("got Grace"));
-  // The last step of the reset: autowrap off, as the program draws.
-  EXPECT_TRUE(user.SeesAfter("got Grace", "\x1b[?7l"));
+  // The end of the reset: the character sets, and autowrap off as the program draws.
+  EXPECT_TRUE(user.SeesAfter("got Grace", "\x1b)B\x0f\x1b[?7l"));
   const std::string seen = user.Seen();
   EXPECT_NE(seen.find("THE PROGRAM'S SCREEN"), std::string::npos) << "the program's screen is drawn first";
   EXPECT_LT(seen.find("THE PROGRAM'S SCREEN"), seen.find("before"));
   EXPECT_NE(seen.find("on the other screen"), std::string::npos);
   EXPECT_EQ(seen.find("\x1b[?1049"), std::string::npos) << "a screen switch reached the terminal";
   EXPECT_EQ(seen.find("\x1b[?47"), std::string::npos);
+  // A mode set in the same write as a screen switch still reaches the terminal.
+  EXPECT_NE(seen.find("\x1b[?1000h"), std::string::npos);
   // After the child's last output: its mouse report off again, among the rest.
-  const std::string after = seen.substr(seen.find("got Grace"));
+  const std::string after = seen.substr(seen.rfind("got Grace"));
   for (const char* reset : {"\x1b[?1000l", "\x1b[?1006l", "\x1b[r", "\x1b>", "\x1b[?1l", "\x1b[0m", "\x1b[?7l"}) {
     EXPECT_NE(after.find(reset), std::string::npos) << "not reset at the end: " << reset + 1;
   }
