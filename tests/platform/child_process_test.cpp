@@ -161,6 +161,24 @@ TEST_F(ChildProcessTest, TheChildLeadsASessionOfItsOwnWithTheTerminalAsItsContro
   EXPECT_TRUE(EndsWithin(child, std::chrono::seconds(10)));
 }
 
+TEST_F(ChildProcessTest, NoDescriptorOfTheProgramIsHandedOn) {
+  // One without close-on-exec, as a library might leave it, on a number
+  // no shell uses for itself.
+  const int null = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(null, 0);
+  ASSERT_EQ(dup2(null, 77), 77);
+  close(null);
+  WriteFile("./fds.exe", "#!/bin/sh\necho \" $(ls /proc/$$/fd | tr '\\n' ' ')end\"\n", 0755);
+  ChildProcess child;
+  const int code = child.Start(ChildCommand{"./fds.exe", {"./fds.exe"}}, UsualMode(), Size(80, 25));
+  close(77);
+  ASSERT_EQ(code, 0);
+  const std::string output = ReadUntil(child.master(), "end");
+  EXPECT_EQ(output.find(" 77 "), std::string::npos) << output;
+  for (const char* fd : {" 0 ", " 1 ", " 2 "}) EXPECT_NE(output.find(fd), std::string::npos) << output;
+  EXPECT_TRUE(EndsWithin(child, std::chrono::seconds(10)));
+}
+
 TEST_F(ChildProcessTest, AStoppedChildIsContinued) {
   WriteFile("./stops.exe", "#!/bin/sh\nkill -STOP $$\necho continued\n", 0755);
   ChildProcess child;
