@@ -38,9 +38,10 @@ namespace {
     RestoreSignalsForChild();
     // Nothing of the program's own (its terminal, its audio device) is
     // handed on: every descriptor past the three is closed at the exec.
-    const long most = sysconf(_SC_OPEN_MAX);
-    for (int fd = 3; fd < (most > 0 && most < 65536 ? most : 65536); ++fd) {
-      if (fd != errorPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
+      // A kernel without the call: one descriptor at a time.
+      const long most = sysconf(_SC_OPEN_MAX);
+      for (int fd = 3; fd < (most > 0 && most < 65536 ? most : 65536); ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     execve(path, argv, environ);
     error = errno;

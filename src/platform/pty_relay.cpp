@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,7 @@ class Relay {
   ChildProcess child_;
   std::string passed_, redraw_, frameBytes_, pendingInput_;
   bool outputOpen_ = true, inputOpen_ = true;
+  bool terminalLetGo_ = false;  // no process holds the child's terminal open
   // The program's screen is on the terminal instead of the child's.
   bool covered_ = false;
   std::uint64_t generationSeen_ = 0;
@@ -108,8 +110,10 @@ void Relay::FromChild() {
   const ssize_t n = read(child_.master(), buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
-    // Every holder of the child's terminal has closed it: only its end is left to wait for.
-    child_.CloseMaster();
+    // Every holder of the child's terminal has closed it: only its end is
+    // left to wait for. The terminal stays open meanwhile (closing it would
+    // hang the child up).
+    terminalLetGo_ = true;
     return;
   }
   const std::string_view bytes(buffer, static_cast<std::size_t>(n));
@@ -117,12 +121,13 @@ void Relay::FromChild() {
   passed_.clear();
   const bool switched = filter_.Feed(bytes, passed_);
   if (covered_) return;  // held back: libvterm has it all
+  // The modes the bytes set must reach the terminal also when the screen
+  // they were written for is then drawn whole over them.
+  Write(passed_);
   if (switched) {
     redraw_.clear();
     screen_.AppendRedraw(redraw_, filter_.autowrap());
     Write(redraw_);
-  } else {
-    Write(passed_);
   }
 }
 
@@ -139,14 +144,21 @@ void Relay::FromUser() {
   DeliverChildKeys();
   generationSeen_ = gScreenGeneration;  // the saver's put-back is not the child's concern
   if (covered_) Uncover();
-  if (child_.master() >= 0 && pendingInput_.size() < kMostPendingInput) {
+  // A child that has let go of its terminal but runs on can hear nothing
+  // more; Ctrl-C then ends its session, so that the program never waits
+  // for it without a way out.
+  if (terminalLetGo_ && std::memchr(buffer, 3, static_cast<std::size_t>(n))) {
+    child_.HangUp(kHangUpGrace);
+    return;
+  }
+  if (!terminalLetGo_ && pendingInput_.size() < kMostPendingInput) {
     pendingInput_.append(buffer, static_cast<std::size_t>(n));
   }
   ToChild();
 }
 
 void Relay::ToChild() {
-  while (!pendingInput_.empty() && child_.master() >= 0) {
+  while (!pendingInput_.empty() && !terminalLetGo_) {
     const ssize_t n = write(child_.master(), pendingInput_.data(), pendingInput_.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -219,7 +231,7 @@ void Relay::Loop() {
     pollfd fds[3] = {
         {SignalWakeDescriptor(), POLLIN, 0},
         {inputOpen_ ? terminal_.input : -1, POLLIN, 0},
-        {child_.master(), static_cast<short>(POLLIN | (pendingInput_.empty() ? 0 : POLLOUT)), 0},
+        {terminalLetGo_ ? -1 : child_.master(), static_cast<short>(POLLIN | (pendingInput_.empty() ? 0 : POLLOUT)), 0},
     };
     if (poll(fds, 3, timeout) <= 0) continue;
     if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) FromChild();
@@ -230,7 +242,7 @@ void Relay::Loop() {
 
 // What the child wrote before it ended still reaches the terminal.
 void Relay::Drain() {
-  for (int reads = 0; child_.master() >= 0 && reads < 256; ++reads) {
+  for (int reads = 0; !terminalLetGo_ && reads < 256; ++reads) {
     pollfd in{child_.master(), POLLIN, 0};
     if (poll(&in, 1, 0) <= 0) break;
     FromChild();

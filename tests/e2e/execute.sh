@@ -29,6 +29,7 @@ script "tab über.exe" 'echo "the named child ran"; sleep 0.3'
 script modes.exe 'printf "\033[?1049h\033[?1000h\033[?1002h\033[?1006h\033[?1h\033=\033[5;10r\033[1;31mleft on\n"; sleep 0.3'
 script quick.exe 'true'
 script stops.exe 'kill -STOP $$; echo "continued after its stop"; sleep 0.3'
+script letgo.exe 'exec </dev/null >/dev/null 2>&1; sleep 300'
 script flood.exe 'yes "a line of the flood that goes on and on" | head -c 50000000; echo "flood over"'
 printf '#!/bin/sh\necho never\n' > "$progs/locked.exe"
 chmod 644 "$progs/locked.exe"
@@ -36,6 +37,7 @@ printf 'MZ\220\000\003\000\000\000\004\000' > "$progs/dos.exe"
 chmod +x "$progs/dos.exe"
 mkdir "$progs/x.exe"
 ln -s "$progs/nowhere" "$progs/y.exe"
+ln -s "$progs/nowhere" "$progs/y.com"
 
 # pick NAME: Home, then Down to the row of NAME in the list, then Enter.
 pick() {
@@ -140,6 +142,31 @@ else
   show_pane exe
 fi
 
+# A child that lets go of its terminal and runs on: Ctrl-C ends it.
+before=$(wc -l < "$pids")
+pick letgo.exe
+if wait_for 5 eval '[ "$(wc -l < "$pids")" -gt "$before" ]'; then
+  letgo=$(tail -n 1 "$pids")
+  sleep 1
+  if kill -0 "$letgo" 2>/dev/null; then
+    pass "the program waits for a child that let go of its terminal"
+  else
+    fail "the child that let go of its terminal has ended by itself"
+  fi
+  tmux_ send-keys -t exe C-c
+  if wait_for 5 process_gone "$letgo"; then
+    tmux_ send-keys -t exe Up
+    wait_for 5 eval '! highlighted_in_list exe letgo.exe' &&
+      pass "Ctrl-C ends a child that let go of its terminal, and the list answers again" ||
+      fail "the list does not answer after the child that let go of its terminal"
+  else
+    fail "Ctrl-C does not end the child that let go of its terminal"
+    kill -KILL "$letgo" 2>/dev/null
+  fi
+else
+  fail "letgo.exe did not start"
+fi
+
 # A child that leaves its screen modes on: the list comes back on the
 # program's own screen, with no mouse reporting and no stray colour.
 pick modes.exe
@@ -216,6 +243,17 @@ check_restored rodent 0 "Y after a child with mouse support on"
 
 tmux_ send-keys -t exe Escape
 wait_for 5 row_has exe 7 "Change Directory" || fail "Esc in the list does not bring the menu back"
+# The only *.com is a broken link: no program of that kind.
+tmux_ send-keys -t exe F4
+wait_for 5 row_has exe 8 "DISPLAY VGA" && tmux_ send-keys -t exe 2
+if wait_for 5 row_has exe 10 "NO FILES FOUND!!"; then
+  pass "\"2\" where the only *.com is a broken link shows NO FILES FOUND"
+  wait_for 5 row_has exe 7 "Change Directory" && pass "the menu follows the message" ||
+    fail "no menu after the message"
+else
+  fail "\"2\" does not say that there are no COM programs; the pane shows:"
+  show_pane exe
+fi
 tmux_ send-keys -t exe Escape
 wait_for 5 row_has exe 8 "EXIT to DOS" || fail "Esc on the menu does not open the exit dialog"
 tmux_ send-keys -t exe Y
@@ -224,7 +262,7 @@ left=""
 while read -r pid; do
   [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && left="$left $pid"
 done < "$pids"
-if [ -z "$left" ] && [ "$(wc -l < "$pids")" -ge 7 ]; then
+if [ -z "$left" ] && [ "$(wc -l < "$pids")" -ge 8 ]; then
   pass "the $(wc -l < "$pids") children have all ended"
 else
   fail "children still running:$left (of $(wc -l < "$pids"))"

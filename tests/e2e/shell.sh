@@ -29,6 +29,15 @@ open_shell() {
   tmux_ send-keys -t "$1" S
   wait_for 5 row_has "$1" 16 "shell\$" || { fail "no shell prompt on row 16 in $1:"; show_pane "$1"; return 1; }
 }
+# command_pids COMMAND...: the processes running exactly that command line
+# (read from /proc, so that no process tools are needed).
+command_pids() {
+  local file want="$*"
+  for file in /proc/[0-9]*/cmdline; do
+    [ "$(tr '\0' ' ' 2>/dev/null < "$file")" = "$want " ] && { file=${file#/proc/}; echo "${file%/cmdline}"; }
+  done
+}
+command_gone() { [ -z "$(command_pids "$@")" ]; }
 last_row_with() {  # last_row_with NAME TEXT: the last pane row that holds TEXT
   tmux_ capture-pane -p -t "$1" | grep -nF -- "$2" | tail -n 1 | cut -d: -f1
 }
@@ -47,7 +56,10 @@ start shell 80 25
 # With a module player in the build, a module plays first.
 module=$(ls "$here"/../../samples/*.mod 2>/dev/null | head -n 1)
 playing=""
-if wait_for 10 row_has shell 7 "Change Directory" && [ -n "$module" ]; then
+wait_for 10 row_has shell 7 "Change Directory" || { fail "no menu; the pane shows:"; show_pane shell; }
+if [ -z "$module" ]; then
+  echo "skip the music in the shell: samples/ holds no module yet, so this build plays none"
+else
   cp "$module" "$art"/
   tmux_ send-keys -t shell F6
   if wait_for 3 pane_has shell "[P]lay"; then
@@ -58,13 +70,15 @@ if wait_for 10 row_has shell 7 "Change Directory" && [ -n "$module" ]; then
     tmux_ send-keys -t shell Enter
     sleep 0.3
     tmux_ send-keys -t shell Enter
-    wait_for 5 row_has shell 7 "Change Directory" && heard_within 1 && playing=1
-    [ -n "$playing" ] || fail "the module does not play before the shell; the pane shows:"
+    if wait_for 5 row_has shell 7 "Change Directory" && heard_within 1; then
+      playing=1
+    else
+      fail "the module does not play before the shell; the pane shows:"
+      show_pane shell
+    fi
+  else
+    echo "skip the music in the shell: F6 opens no Play/Stop dialog, this build has no module player"
   fi
-fi
-if [ -z "$module" ] || [ -z "$playing" ] && ! pane_has shell "[P]lay"; then
-  echo "skip the music in the shell: this build has no module player (F6 opens no Play/Stop dialog, or samples/ holds no module)"
-  tmux_ send-keys -t shell Escape 2>/dev/null
 fi
 
 if open_shell shell; then
@@ -100,7 +114,7 @@ if open_shell shell; then
   tmux_ send-keys -t shell C-c
   sleep 0.5
   tmux_ send-keys -t shell 'echo after-interrupt' Enter
-  if wait_for 5 pane_has shell "after-interrupt" && ! ended shell && ! pgrep -f "sleep 313" >/dev/null; then
+  if wait_for 5 pane_has shell "after-interrupt" && ! ended shell && wait_for 5 command_gone sleep 313; then
     pass "Ctrl-C ends the shell's command and the program goes on"
   else
     fail "after Ctrl-C:"
@@ -135,11 +149,11 @@ if open_shell shell; then
     fail "exit in the shell does not bring the menu back on item 13; the pane shows:"
     show_pane shell
   fi
-  if wait_for 5 eval '! pgrep -f "sleep 317" >/dev/null'; then
+  if wait_for 5 command_gone sleep 317; then
     pass "the stopped job ended with the shell's session"
   else
     fail "the stopped job outlived the shell"
-    pkill -KILL -f "sleep 317"
+    kill -KILL $(command_pids sleep 317) 2>/dev/null
   fi
   [ -n "$playing" ] && { heard_within 1 && pass "the module still plays after the shell" || fail "the module stopped with the shell"; }
 fi
@@ -170,10 +184,10 @@ for sig in TERM INT HUP; do
     pass "kill -$sig during the shell ends the shell too"
   fi
 done
-if wait_for 5 eval '! pgrep -f "sleep 331" >/dev/null'; then
+if wait_for 5 command_gone sleep 331; then
   pass "no command of the ended shells is left"
 else
   fail "a command of an ended shell is still running"
-  pkill -KILL -f "sleep 331"
+  kill -KILL $(command_pids sleep 331) 2>/dev/null
 fi
 finish

@@ -129,15 +129,53 @@ TEST_F(ChildProcessTest, AProgramRunsByItsPathOnATerminalOfTheGivenSizeWithNoArg
   EXPECT_TRUE(WIFEXITED(child.status()));
 }
 
+// Fields 5, 6 and 7 of /proc/PID/stat: process group, session, terminal.
+struct Ids {
+  long group = 0, session = 0, terminal = 0;
+};
+Ids IdsOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  Ids ids;
+  const std::size_t after = text.rfind(')');
+  char state = 0;
+  long parent = 0;
+  if (after != std::string::npos) {
+    std::sscanf(text.c_str() + after + 1, " %c %ld %ld %ld %ld", &state, &parent, &ids.group, &ids.session,
+                &ids.terminal);
+  }
+  return ids;
+}
+
 TEST_F(ChildProcessTest, TheChildLeadsASessionOfItsOwnWithTheTerminalAsItsControllingOne) {
-  WriteFile("./session.exe", "#!/bin/sh\nset -- $(ps -o sid= -o pgid= -o tty= -p $$)\necho \"ids $1 $2 $3\"\n", 0755);
+  WriteFile("./session.exe", "#!/bin/sh\necho ready\nread line\n", 0755);
   ChildProcess child;
   ASSERT_EQ(child.Start(ChildCommand{"./session.exe", {"./session.exe"}}, UsualMode(), Size(80, 25)), 0);
-  const std::string pid = std::to_string(child.pid());
-  const std::string output = ReadUntil(child.master(), "pts/");
-  EXPECT_NE(output.find("ids " + pid + " " + pid + " pts/"), std::string::npos)
-      << "session and group are the child's own: " << output;
-  EXPECT_NE(output.find("pts/"), std::string::npos) << output;
+  ASSERT_NE(ReadUntil(child.master(), "ready").find("ready"), std::string::npos);
+  const Ids ids = IdsOf(child.pid());
+  EXPECT_EQ(ids.session, child.pid()) << "the child leads its own session";
+  EXPECT_EQ(ids.group, child.pid()) << "and its own process group";
+  EXPECT_NE(ids.terminal, 0) << "with a controlling terminal";
+  EXPECT_NE(ids.session, static_cast<long>(getsid(0)));
+  ASSERT_EQ(write(child.master(), "\r", 1), 1);
+  EXPECT_TRUE(EndsWithin(child, std::chrono::seconds(10)));
+}
+
+TEST_F(ChildProcessTest, NoDescriptorOfTheProgramIsHandedOn) {
+  // One without close-on-exec, as a library might leave it, on a number
+  // no shell uses for itself.
+  const int null = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(null, 0);
+  ASSERT_EQ(dup2(null, 77), 77);
+  close(null);
+  WriteFile("./fds.exe", "#!/bin/sh\necho \" $(ls /proc/$$/fd | tr '\\n' ' ')end\"\n", 0755);
+  ChildProcess child;
+  const int code = child.Start(ChildCommand{"./fds.exe", {"./fds.exe"}}, UsualMode(), Size(80, 25));
+  close(77);
+  ASSERT_EQ(code, 0);
+  const std::string output = ReadUntil(child.master(), "end");
+  EXPECT_EQ(output.find(" 77 "), std::string::npos) << output;
+  for (const char* fd : {" 0 ", " 1 ", " 2 "}) EXPECT_NE(output.find(fd), std::string::npos) << output;
   EXPECT_TRUE(EndsWithin(child, std::chrono::seconds(10)));
 }
 
