@@ -91,8 +91,8 @@ else
   fail "the module does not start; the pane shows:"
   show_pane mod
 fi
-tmux_ send-keys -t mod Escape
-check_restored mod 0 "Esc on the menu after the music"
+leave_program mod
+check_restored mod 0 "Exit, Y on the menu after the music"
 
 # Without a real device: the speaker only, and Ctrl-C while it plays.
 tmux_ set-environment -g SDL_AUDIODRIVER dummy
@@ -134,5 +134,5 @@ if menu_up words; then
   if wait_for 3 row_has words 16 "Not a mod"; then pass "a text file named .mod is Not a mod"; else fail "no Not a mod for a text file"; show_pane words; fi
   menu_up words || fail "the menu does not come back after Not a mod"
 fi
-tmux_ send-keys -t words Escape
-check_restored words 0 "Esc after Not a mod"
+leave_program words
+check_restored words 0 "Exit, Y after Not a mod"

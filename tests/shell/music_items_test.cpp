@@ -52,7 +52,8 @@ TEST_F(MusicItemsTest, F6PlaysAndStopsAndTheMusicGoesOnInTheMenu) {
   host.TypeAt(Milliseconds(1200), "a");
   host.TypeAt(Milliseconds(1600), "\r");
   host.TypeAt(Milliseconds(2000), "y");
-  host.KeyAt(Milliseconds(4000), 27);  // Esc on the menu: the exit
+  host.KeyAt(Milliseconds(4000), 27);  // Esc on the menu: the exit dialog
+  host.TypeAt(Milliseconds(4500), "y");
   MainLoop();
   EXPECT_TRUE(host.ScriptDone());
   EXPECT_TRUE(ModuleLoaded()) << "still playing when the loop ends";
@@ -72,6 +73,7 @@ TEST_F(MusicItemsTest, F6ThenSStopsTheMusic) {
   host.ExtendedKeyAt(Milliseconds(100), 64);
   host.TypeAt(Milliseconds(400), "s");
   host.KeyAt(Milliseconds(1000), 27);
+  host.TypeAt(Milliseconds(1500), "y");
   MainLoop();
   EXPECT_FALSE(ModuleLoaded());
   EXPECT_TRUE(host.ScriptDone());
@@ -82,6 +84,7 @@ TEST_F(MusicItemsTest, F9StoresTheVolumeThatF6StartsTheNextModuleAt) {
   host.ExtendedKeyAt(Milliseconds(400), 71);  // Home: 0 %
   host.KeyAt(Milliseconds(800), 13);
   host.KeyAt(Milliseconds(1500), 27);
+  host.TypeAt(Milliseconds(2000), "y");
   MainLoop();
   EXPECT_EQ(Settings.ModVolume, 0u);
   EXPECT_EQ(Settings.MenuSelection, 13);
