@@ -7,6 +7,8 @@
 #include "platform/mouse_driver.h"
 
 std::uint64_t gConsoleActivity = 0;
+std::uint64_t gPumpSleeps = 0;
+std::uint32_t pump_internal::gCallsUntilClockLook = 1;
 
 namespace {
 
@@ -27,7 +29,16 @@ std::vector<InputEvent> gEvents;
 // After a stall (a suspended process, a slow terminal) the ticks that were
 // missed are dropped rather than delivered in a burst, as a PC loses them.
 constexpr std::chrono::seconds kLongestTickBacklog{2};
-constexpr std::chrono::milliseconds kInputInterval{1};
+// With a look at the clock at most kLookInterval apart, input waits less
+// than kInputInterval + kLookInterval: under a millisecond.
+constexpr std::chrono::microseconds kInputInterval{850};
+constexpr std::chrono::microseconds kLookInterval{100};
+constexpr std::uint32_t kMostCallsBetweenLooks = 1u << 14;
+
+// PumpWhenDue's count: calls between two looks at the clock, doubled while
+// the calls come faster than the interval asks, halved when slower.
+std::uint32_t gCallsBetweenLooks = 1;
+TimePoint gLastLook;
 
 void BiosKeyboardHandler() { PushKey(gCurrentKey.ascii, gCurrentKey.scan); }
 
@@ -78,7 +89,14 @@ void Present(Host& host, TimePoint now) {
   host.Present(Frame{Screen(), mouse.showCounter == 0, MouseDriverColumn(), MouseDriverRow()});
 }
 
-// The moment the pump must run again even if no input arrives.
+void PumpAt(Host& host, TimePoint now) {
+  DeliverTicks(now);
+  if (now - gLastInputRead >= kInputInterval) ReadInput(host, now);
+  if (now - gLastPresent >= kFramePeriod) Present(host, now);
+}
+
+// The moment the pump must run again even if no input arrives: the next
+// tick, and a frame only when the screen has changed.
 TimePoint NextDue(TimePoint deadline) {
   TimePoint due = std::min(deadline, gNextTick);
   if (gScreenGeneration != gPresentedGeneration) due = std::min(due, gLastPresent + kFramePeriod);
@@ -103,18 +121,33 @@ void ResetPump() {
   gLastInputRead = now - kInputInterval;
   gLastPresent = now - kFramePeriod;
   gPresentedGeneration = ~std::uint64_t{0};
+  gCallsBetweenLooks = 1;
+  pump_internal::gCallsUntilClockLook = 1;
+  gLastLook = now;
 }
 
 void Pump() {
   Host& host = CurrentHost();
+  PumpAt(host, host.Now());
+}
+
+void pump_internal::LookAtClock() {
+  Host& host = CurrentHost();
   const TimePoint now = host.Now();
-  DeliverTicks(now);
-  if (now - gLastInputRead >= kInputInterval) ReadInput(host, now);
-  if (now - gLastPresent >= kFramePeriod) Present(host, now);
+  const auto since = now - gLastLook;
+  if (since < kLookInterval / 2) {
+    gCallsBetweenLooks = std::min(2 * gCallsBetweenLooks, kMostCallsBetweenLooks);
+  } else if (since > kLookInterval) {
+    gCallsBetweenLooks = std::max(gCallsBetweenLooks / 2, 1u);
+  }
+  gCallsUntilClockLook = gCallsBetweenLooks;
+  gLastLook = now;
+  PumpAt(host, now);
 }
 
 void PumpStep(TimePoint deadline) {
   Host& host = CurrentHost();
+  ++gPumpSleeps;
   host.WaitUntil(NextDue(deadline));
   const TimePoint now = host.Now();
   DeliverTicks(now);
@@ -122,7 +155,9 @@ void PumpStep(TimePoint deadline) {
   if (now - gLastPresent >= kFramePeriod) Present(host, now);
 }
 
-void PumpIdle(std::chrono::milliseconds longest) { PumpStep(CurrentHost().Now() + longest); }
+// Nothing but the next tick, a frame or input ends the sleep: the tick
+// comes within 55 ms whatever the deadline.
+void PumpIdle() { PumpStep(TimePoint::max()); }
 
 
 void PresentNow() {

@@ -33,9 +33,16 @@ inline constexpr std::chrono::milliseconds kFramePeriod{16};
 
 // Delivers due ticks and new input, presents the screen when a frame is due.
 void Pump();
+// The same for a loop that tests between every two small steps of its own
+// work (the display before every item), where even reading the clock each
+// time would cost more than the work: the clock is read only every so many
+// calls, a count kept to about a tenth of a millisecond of work, and the
+// pump runs only when input, a tick or a frame can be due by then. Input is
+// still read within a millisecond of its arrival.
+inline void PumpWhenDue();
 // Called by a polling loop when a poll found nothing new: sleeps until the
-// next tick, frame or input, at most `longest`, so that waiting costs no CPU.
-void PumpIdle(std::chrono::milliseconds longest = std::chrono::milliseconds(50));
+// next tick, a frame that is due, or input, so that waiting costs no CPU.
+void PumpIdle();
 // One step of a wait: sleeps until `deadline`, the next tick or frame, or
 // input, whichever comes first, then delivers what is due. A wait that must
 // look at something between its steps (a break, a key) is made of these;
@@ -48,6 +55,19 @@ void PresentNow();
 // and the vectors are the BIOS's own. Called once by the console's start-up.
 void ResetPump();
 
+// Counts the sleeps of PumpStep: a poll that follows another poll's sleep
+// has had its wait already.
+extern std::uint64_t gPumpSleeps;
+
 // Counts console operations other than polls. A polling loop whose count has
 // not moved since its last poll is idle and may sleep.
 extern std::uint64_t gConsoleActivity;
+
+namespace pump_internal {
+extern std::uint32_t gCallsUntilClockLook;
+void LookAtClock();
+}  // namespace pump_internal
+
+inline void PumpWhenDue() {
+  if (--pump_internal::gCallsUntilClockLook == 0) pump_internal::LookAtClock();
+}

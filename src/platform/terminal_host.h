@@ -49,6 +49,8 @@ class TerminalHost : public Host {
   std::vector<InputEvent> decoded_;
   std::string frameBytes_;
   bool mouseReporting_ = false;
+  // The last wait's poll, for the read right after it.
+  bool inputPolled_ = false, inputReady_ = false;
   TimePoint lastBell_{};
 };
 
