@@ -11,6 +11,7 @@
 namespace console_internal {
 ScreenModel gScreen;
 bool gBreakPending = false;
+bool gKeyCodeWaits = false;
 }  // namespace console_internal
 
 using console_internal::gBreakPending;
@@ -27,6 +28,9 @@ struct BufferedKey {
 std::deque<BufferedKey> gKeys;
 bool gScanPending = false;  // ReadKeyCode gave the 0 of an extended key
 std::uint8_t gPendingScan = 0;
+
+// Kept beside the buffer for the display's inline key test.
+void NoteKeys() { console_internal::gKeyCodeWaits = gScanPending || !gKeys.empty(); }
 std::uint64_t gLastPollActivity = ~std::uint64_t{0};
 std::uint64_t gSleepsAtLastPoll = ~std::uint64_t{0};
 
@@ -156,6 +160,7 @@ BufferedKey NextKey() {
   CheckBreak();
   const BufferedKey key = gKeys.front();
   gKeys.pop_front();
+  NoteKeys();
   return key;
 }
 
@@ -166,6 +171,7 @@ ScreenModel& Screen() { return gScreen; }
 void StartConsole() {
   gKeys.clear();
   gScanPending = false;
+  NoteKeys();
   gBreakPending = false;
   gPreviousLine.clear();
   gLastPollActivity = ~std::uint64_t{0};
@@ -315,11 +321,13 @@ std::string ReadLine() {
 
 void PushKey(std::uint8_t ascii, std::uint8_t scan) {
   if (gKeys.size() < kKeyBufferSize) gKeys.push_back({ascii, scan});
+  NoteKeys();
 }
 
 void ClearKeyBuffer() {
   gKeys.clear();
   gScanPending = false;
+  NoteKeys();
 }
 
 bool KeyWaiting() {
@@ -341,10 +349,12 @@ bool KeyWaiting() {
   return !gKeys.empty();
 }
 
-bool KeyWaitingWithoutPause() {
+// Reached when a break or a key waits, when the host has told of input, or
+// when the count of the inline test has run out.
+bool console_internal::KeyWaitingWithoutPauseSlow() {
   CheckBreak();
   if (gScanPending || !gKeys.empty()) return true;
-  PumpWhenDue();
+  pump_internal::BusyPump();
   gLastPollActivity = gConsoleActivity;
   CheckBreak();
   return !gKeys.empty();
@@ -373,12 +383,14 @@ std::uint8_t ReadKeyCode() {
   CheckBreak();
   if (gScanPending) {
     gScanPending = false;
+    NoteKeys();
     return gPendingScan;
   }
   const BufferedKey key = NextKey();
   if (key.ascii == 0) {
     gScanPending = true;
     gPendingScan = key.scan;
+    NoteKeys();
   }
   return key.ascii;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pump.h"
 #include "platform/screen_model.h"
 
 // Thrown to end the program: by ShutDown with its exit code, and by any
@@ -39,8 +40,10 @@ inline void DelayMs(unsigned ms);
 
 // The key test of a loop that does work of its own between two tests (the
 // display): it never lets the host sleep, since a turn of such a loop that
-// changed nothing on the console is still no idle poll.
-bool KeyWaitingWithoutPause();
+// changed nothing on the console is still no idle poll. It is tested before
+// every item of a file, so it costs a few tests and a count until the host
+// tells of input or a tick or a frame can be due (InputMayWait).
+inline bool KeyWaitingWithoutPause();
 // Whether the key code `code` waits anywhere in the buffer, behind other
 // keys too; takes nothing and does not pump.
 bool KeyCodeWaiting(std::uint8_t code);
@@ -80,12 +83,13 @@ void ClearKeyBuffer();
 
 // The interpreter writes one character at a time, so the common case (a
 // glyph that does not reach the window's edge) and a delay of 0 cost no call.
-extern std::uint64_t gConsoleActivity;  // platform/pump.h
 
 namespace console_internal {
 extern ScreenModel gScreen;
 extern bool gBreakPending;
+extern bool gKeyCodeWaits;  // a key code waits in the buffer
 void WriteCharSlow(std::uint8_t c);
+bool KeyWaitingWithoutPauseSlow();
 void DelayMsSlow(unsigned ms);
 // BEL, BS, LF and CR act; every other byte is a glyph.
 inline constexpr std::uint32_t kActingControls = (1u << 7) | (1u << 8) | (1u << 10) | (1u << 13);
@@ -108,4 +112,13 @@ inline void WriteChar(std::uint8_t c) {
 
 inline void DelayMs(unsigned ms) {
   if (ms != 0) console_internal::DelayMsSlow(ms);
+}
+
+inline bool KeyWaitingWithoutPause() {
+  using namespace console_internal;
+  if (!gBreakPending && !gKeyCodeWaits && !pump_internal::gInputMayWait.load(std::memory_order_relaxed) &&
+      --pump_internal::gCallsUntilClockLook != 0) {
+    return false;
+  }
+  return KeyWaitingWithoutPauseSlow();
 }

@@ -9,6 +9,7 @@
 std::uint64_t gConsoleActivity = 0;
 std::uint64_t gPumpSleeps = 0;
 std::uint32_t pump_internal::gCallsUntilClockLook = 1;
+std::atomic<bool> pump_internal::gInputMayWait{false};
 
 namespace {
 
@@ -29,14 +30,19 @@ std::vector<InputEvent> gEvents;
 // After a stall (a suspended process, a slow terminal) the ticks that were
 // missed are dropped rather than delivered in a burst, as a PC loses them.
 constexpr std::chrono::seconds kLongestTickBacklog{2};
-// With a look at the clock at most kLookInterval apart, input waits less
-// than kInputInterval + kLookInterval: under a millisecond.
+// On a host that does not tell of its input, a busy loop that looks at the
+// clock at most kLookInterval apart reads input within kInputInterval +
+// kLookInterval: under a millisecond.
 constexpr std::chrono::microseconds kInputInterval{850};
 constexpr std::chrono::microseconds kLookInterval{100};
-constexpr std::uint32_t kMostCallsBetweenLooks = 1u << 14;
+// The most calls between two looks: 4096 calls of a few nanoseconds each
+// are a few microseconds; should the items turn a thousand times dearer at
+// once (a run of full-screen clears after plain text), the first look after
+// the change is a few milliseconds late, and the count halves from there.
+constexpr std::uint32_t kMostCallsBetweenLooks = 1u << 12;
 
-// PumpWhenDue's count: calls between two looks at the clock, doubled while
-// the calls come faster than the interval asks, halved when slower.
+// The busy key test's count: calls between two looks at the clock, doubled
+// while the calls come faster than the interval asks, halved when slower.
 std::uint32_t gCallsBetweenLooks = 1;
 TimePoint gLastLook;
 
@@ -123,6 +129,7 @@ void ResetPump() {
   gPresentedGeneration = ~std::uint64_t{0};
   gCallsBetweenLooks = 1;
   pump_internal::gCallsUntilClockLook = 1;
+  pump_internal::gInputMayWait.store(false);
   gLastLook = now;
 }
 
@@ -131,17 +138,23 @@ void Pump() {
   PumpAt(host, host.Now());
 }
 
-void pump_internal::LookAtClock() {
+void InputMayWait() { pump_internal::gInputMayWait.store(true, std::memory_order_release); }
+
+void pump_internal::BusyPump() {
   Host& host = CurrentHost();
   const TimePoint now = host.Now();
-  const auto since = now - gLastLook;
-  if (since < kLookInterval / 2) {
-    gCallsBetweenLooks = std::min(2 * gCallsBetweenLooks, kMostCallsBetweenLooks);
-  } else if (since > kLookInterval) {
-    gCallsBetweenLooks = std::max(gCallsBetweenLooks / 2, 1u);
+  if (gCallsUntilClockLook == 0) {
+    const auto since = now - gLastLook;
+    if (since < kLookInterval / 2) {
+      gCallsBetweenLooks = std::min(2 * gCallsBetweenLooks, kMostCallsBetweenLooks);
+    } else if (since > kLookInterval) {
+      gCallsBetweenLooks = std::max(gCallsBetweenLooks / 2, 1u);
+    }
+    gCallsUntilClockLook = gCallsBetweenLooks;
+    gLastLook = now;
   }
-  gCallsUntilClockLook = gCallsBetweenLooks;
-  gLastLook = now;
+  // Input that a host has told of is read now, not at the next interval.
+  if (gInputMayWait.exchange(false, std::memory_order_acquire)) gLastInputRead = now - kInputInterval;
   PumpAt(host, now);
 }
 

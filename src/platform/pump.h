@@ -6,6 +6,7 @@
 // console operations, as they ran between two instructions on the PC.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -33,13 +34,14 @@ inline constexpr std::chrono::milliseconds kFramePeriod{16};
 
 // Delivers due ticks and new input, presents the screen when a frame is due.
 void Pump();
-// The same for a loop that tests between every two small steps of its own
-// work (the display before every item), where even reading the clock each
-// time would cost more than the work: the clock is read only every so many
-// calls, a count kept to about a tenth of a millisecond of work, and the
-// pump runs only when input, a tick or a frame can be due by then. Input is
-// still read within a millisecond of its arrival.
-inline void PumpWhenDue();
+
+// A host that learns of input between two pumps (a thread that watches the
+// terminal) says so here, from any thread. The display's key test, which
+// runs before every item of a file and so cannot read the clock each time,
+// pumps at its next call; otherwise it reads the clock only every so many
+// calls, a count kept to about a tenth of a millisecond of work, for the
+// ticks and frames (KeyWaitingWithoutPause in platform/console.h).
+void InputMayWait();
 // Called by a polling loop when a poll found nothing new: sleeps until the
 // next tick, a frame that is due, or input, so that waiting costs no CPU.
 void PumpIdle();
@@ -64,10 +66,9 @@ extern std::uint64_t gPumpSleeps;
 extern std::uint64_t gConsoleActivity;
 
 namespace pump_internal {
+// Calls of the busy key test left before it looks at the clock.
 extern std::uint32_t gCallsUntilClockLook;
-void LookAtClock();
+extern std::atomic<bool> gInputMayWait;
+// The busy key test's pump: when the count has run out or input may wait.
+void BusyPump();
 }  // namespace pump_internal
-
-inline void PumpWhenDue() {
-  if (--pump_internal::gCallsUntilClockLook == 0) pump_internal::LookAtClock();
-}

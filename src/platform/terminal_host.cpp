@@ -114,9 +114,11 @@ TerminalHost::TerminalHost(int input, int output, ColourDepth depth)
     : input_(input), output_(output), renderer_(depth) {
   UpdateSize();
   lastBell_ = Now() - kBellInterval;
+  watch_ = std::make_unique<InputWatch>(input_, SignalWakeDescriptor());
 }
 
 TerminalHost::~TerminalHost() {
+  watch_.reset();
   RunUndoSteps();
   gOpenHost = nullptr;
 }
@@ -205,6 +207,7 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
     decoded_.push_back(quit);
   }
   decoder_.Expire(now, decoded_);
+  watch_->Read();
   for (InputEvent& event : decoded_) {
     if (event.kind == InputKind::Mouse) {
       // Terminal cells to screen cells; a report in the margins around the
