@@ -29,7 +29,9 @@ TEST_F(PacingScheduleTest, WorkLongerThanAPeriodIsMadeUpByTheWaitsAfterIt) {
       {"delay 2, 19 ms of work every fortieth wait", 2, 40, 19, 400, 800},
   };
   for (const Case& c : cases) {
-    host.Advance(Milliseconds(500));  // a schedule of its own for each case
+    // A schedule of its own for each case, begun by one wait.
+    host.Advance(Milliseconds(500));
+    DelayMs(c.delay);
     const Milliseconds start = host.Elapsed();
     for (int i = 1; i <= c.waits; ++i) {
       if (i % c.every == 1) host.Advance(Milliseconds(c.workMs));
