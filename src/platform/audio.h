@@ -9,7 +9,17 @@
 // Opens the output. Returns false only if not even the dummy driver opened;
 // the program then runs without sound.
 bool OpenAudio();
+// The same on a thread of its own, so that the program's first screen does
+// not wait for the sound system (which may probe drivers for a tenth of a
+// second). Until it has opened, tones are kept and sound once it has.
+void OpenAudioInBackground();
+// Closes the output, waiting for an opening still under way.
 void CloseAudio();
+// At the end of the program: stops the callbacks and leaves the device to
+// the end of the process, without waiting for SDL's threads. False when the
+// opening still runs: the program must then end without running its static
+// destructors and exit handlers (_exit), which that thread may still need.
+bool LeaveAudio();
 bool AudioIsOpen();
 // The driver in use ("pulseaudio", "alsa", "dummy", ...); "" while closed.
 const char* AudioDriverName();
@@ -19,6 +29,15 @@ int AudioOutputRate();
 // The speaker voice changes the moment these are called.
 void AudioSpeakerTone(unsigned hz);
 void AudioSpeakerOff();
+
+// The device runs only while a tone or a voice sounds: a tone or an added
+// voice starts it at once; once nothing sounds and the last buffer has
+// played out, AudioUpkeep (called before every wait of the terminal host)
+// pauses it, so that no callback runs while the program is silent.
+void AudioUpkeep();
+bool AudioPaused();
+// Buffers mixed since the program started.
+std::uint64_t AudioCallbacks();
 
 // A further source of sound adds itself to the mix as a voice: `render` adds
 // `frames` interleaved stereo frames at `rate` Hz to `mix`, in 16-bit units
