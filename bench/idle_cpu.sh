@@ -64,10 +64,20 @@ ns_of() {  # ns_of PID: time on a CPU of every thread, in ns (schedstat)
   done
   echo "$total"
 }
-threads_of() { cat /proc/"$1"/task/*/comm | sort | uniq -c | awk '{printf "%s%s x%d", sep, $2, $1; sep=", "}'; }
+# Each thread's time on a CPU, "name:ns" a line.
+thread_ns() {
+  local task run rest
+  for task in /proc/"$1"/task/*; do
+    read -r run rest < "$task/schedstat"
+    echo "$(cat "$task/comm")@${task##*/}:$run"
+  done
+}
 
 declare -A before
-for name in list paused finished menu; do before[$name]=$(ns_of "$(cat "$work/$name.pid")"); done
+for name in list paused finished menu; do
+  before[$name]=$(ns_of "$(cat "$work/$name.pid")")
+  thread_ns "$(cat "$work/$name.pid")" > "$work/$name.threads"
+done
 began=$(date +%s%N)
 sleep "$seconds"
 elapsed_ns=$(($(date +%s%N) - began))
@@ -80,7 +90,9 @@ for name in list paused finished menu; do
     finished) what="finished picture"; target=0.3 ;;
     menu) what="animated main menu"; target=0.6 ;;
   esac
-  awk -v u="$used" -v ns="$elapsed_ns" -v what="$what" -v target="$target" -v threads="$(threads_of "$pid")" 'BEGIN {
+  threads=$(thread_ns "$pid" | awk -F: -v ns="$elapsed_ns" 'NR == FNR { was[$1] = $2; next } {
+    printf "%s%s %.3f%%", sep, $1, 100 * ($2 - was[$1]) / ns; sep = ", " }' "$work/$name.threads" -)
+  awk -v u="$used" -v ns="$elapsed_ns" -v what="$what" -v target="$target" -v threads="$threads" 'BEGIN {
     s = ns / 1e9
     printf "idle CPU, %s: %.3f%% of a core (target under %s%%; %.1f ms on a CPU in %.1f s; threads: %s)\n", what, 100 * u / ns, target, u / 1e6, s, threads
   }'

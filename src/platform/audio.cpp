@@ -34,9 +34,11 @@ std::FILE* gLogFile = nullptr;
 std::thread gOpener;
 std::atomic<bool> gOpenerDone{false};
 
-// The device is paused while nothing sounds, so that no callback runs and
-// SDL's thread writes its own silence. Kept by the program's thread.
-bool gPaused = true;
+// The device is paused while nothing sounds, and its lock held, so that no
+// callback runs and SDL's thread, which would go on writing silence a
+// hundred times a second, sleeps on the lock instead. Kept by the program's
+// thread, which alone pauses, locks, unlocks and starts the device.
+bool gPaused = false;
 std::atomic<std::uint64_t> gCallbacks{0};
 
 // The callback's own clock: where the last buffer's stretch of real time ended.
@@ -133,7 +135,10 @@ bool OpenOn(const char* driver) {
   gRate.store(obtained.freq);
   const char* name = SDL_GetCurrentAudioDriver();
   std::snprintf(gDriver, sizeof gDriver, "%s", name != nullptr ? name : "");
-  gPaused = true;
+  // It starts silent; the program's thread pauses it once a buffer of
+  // silence has been mixed.
+  gPaused = false;
+  SDL_PauseAudioDevice(device, 0);
   gDevice.store(device, std::memory_order_release);
   return true;
 }
@@ -147,10 +152,12 @@ void UpdatePause() {
     if (!gPaused) return;
     // The first buffer after a pause plays from now, not from the pause.
     gWindowKnown = false;
+    SDL_UnlockAudioDevice(device);
     SDL_PauseAudioDevice(device, 0);
     gPaused = false;
   } else if (!gPaused && MixerIdle()) {
     SDL_PauseAudioDevice(device, 1);
+    SDL_LockAudioDevice(device);
     gPaused = true;
   }
 }
@@ -192,6 +199,8 @@ void CloseAudio() {
   JoinOpener();
   const SDL_AudioDeviceID device = gDevice.load();
   if (device == 0) return;
+  // Closing waits for SDL's thread, which must not be left on the lock.
+  if (gPaused) SDL_UnlockAudioDevice(device);
   const int savedStderr = SilenceStderr();
   SDL_CloseAudioDevice(device);
   SDL_AudioQuit();
@@ -199,7 +208,7 @@ void CloseAudio() {
   gDevice.store(0);
   gRate.store(0);
   gDriver[0] = '\0';
-  gPaused = true;
+  gPaused = false;
 }
 
 bool LeaveAudio() {
@@ -209,14 +218,18 @@ bool LeaveAudio() {
   }
   JoinOpener();
   const SDL_AudioDeviceID device = gDevice.load();
-  if (device != 0) SDL_PauseAudioDevice(device, 1);
+  if (device != 0 && !gPaused) {
+    SDL_PauseAudioDevice(device, 1);
+    SDL_LockAudioDevice(device);
+    gPaused = true;
+  }
   return true;
 }
 
 bool AudioIsOpen() { return gDevice.load(std::memory_order_acquire) != 0; }
 const char* AudioDriverName() { return AudioIsOpen() ? gDriver : ""; }
 int AudioOutputRate() { return AudioIsOpen() ? gRate.load() : 0; }
-bool AudioPaused() { return !AudioIsOpen() || gPaused; }
+bool AudioPaused() { return AudioIsOpen() && gPaused; }
 std::uint64_t AudioCallbacks() { return gCallbacks.load(std::memory_order_relaxed); }
 
 void AudioSpeakerTone(unsigned hz) {

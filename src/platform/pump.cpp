@@ -1,6 +1,7 @@
 #include "platform/pump.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -101,11 +102,20 @@ void PumpAt(Host& host, TimePoint now) {
   if (now - gLastPresent >= kFramePeriod) Present(host, now);
 }
 
+// A tick or a frame that falls due shortly before a wait would end anyway
+// is delivered at that end, a little late: one wake-up serves both.
+constexpr std::chrono::milliseconds kLongestFold = kFramePeriod;
+
 // The moment the pump must run again even if no input arrives: the next
 // tick, and a frame only when the screen has changed.
 TimePoint NextDue(TimePoint deadline) {
-  TimePoint due = std::min(deadline, gNextTick);
-  if (gScreenGeneration != gPresentedGeneration) due = std::min(due, gLastPresent + kFramePeriod);
+  TimePoint due = deadline;
+  TimePoint first = gNextTick, second = TimePoint::max();
+  if (gScreenGeneration != gPresentedGeneration) second = gLastPresent + kFramePeriod;
+  if (second < first) std::swap(first, second);
+  for (const TimePoint at : {first, second}) {
+    if (at < due && due - at > kLongestFold) due = at;
+  }
   return due;
 }
 

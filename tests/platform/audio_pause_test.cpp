@@ -58,8 +58,8 @@ class AudioPauseTest : public ::testing::Test {
 };
 
 TEST_F(AudioPauseTest, NoCallbackRunsWhileNothingSounds) {
-  EXPECT_TRUE(AudioPaused()) << "the device runs before anything sounds";
-  EXPECT_TRUE(NoCallbacksFor(milliseconds(60))) << "callbacks ran after the opening";
+  ASSERT_TRUE(UpkeepUntilPaused()) << "the device runs on after the opening with nothing to play";
+  EXPECT_TRUE(NoCallbacksFor(milliseconds(60))) << "callbacks ran while paused";
 
   AudioSpeakerTone(440);
   EXPECT_FALSE(AudioPaused());
