@@ -11,49 +11,13 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/pump.h"
+#include "platform/work_clock_host.h"
 #include "support/scripted_console.h"
 
 namespace {
 
 using std::chrono::microseconds;
 using std::chrono::nanoseconds;
-
-// A host whose clock the test moves by the cost of each item of work; it
-// counts the looks at the clock and hands over one key at `keyAt`. Told
-// hosts say when the key arrives, as the terminal host's input watch does.
-class WorkClockHost : public Host {
- public:
-  TimePoint now = TimePoint{} + std::chrono::hours(1);
-  TimePoint keyAt = TimePoint::max();
-  bool tells = false;
-  long clockReads = 0, inputReads = 0;
-
-  void Work(nanoseconds cost) {
-    const bool before = now < keyAt;
-    now += cost;
-    if (tells && before && now >= keyAt) InputMayWait();
-  }
-
-  TimePoint Now() override {
-    ++clockReads;
-    return now;
-  }
-  void WaitUntil(TimePoint deadline) override { now = std::max(now, deadline); }
-  void ReadInput(std::vector<InputEvent>& events) override {
-    ++inputReads;
-    if (now < keyAt) return;
-    keyAt = TimePoint::max();
-    InputEvent key;
-    key.ascii = 'k';
-    events.push_back(key);
-  }
-  void Present(const Frame&) override {}
-  void Bell() override {}
-  void SpeakerTone(unsigned) override {}
-  void SpeakerOff() override {}
-  void SetMouseReporting(bool) override {}
-  bool CanReportMouse() override { return false; }
-};
 
 class BusyKeyTest : public ScriptedConsoleTest {
  protected:
