@@ -5,19 +5,37 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/terminal_host.h"
+#include "shell/command_line.h"
+#include "shell/display_flows.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
-  (void)argv;
-  if (argc > 1) {
-    std::fputs("ansiscope takes no arguments: start it in the directory that holds your art.\n", stderr);
-    return 2;
+  const CommandLine line = ReadCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  // What needs no terminal is done before the terminal is taken.
+  switch (line.action) {
+    case StartAction::Help:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case StartAction::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case StartAction::Usage:
+      std::fprintf(stderr, "ansiscope: %s\n", line.error.c_str());
+      return 2;
+    case StartAction::Menu:
+      break;
   }
   std::string error;
+  StartPlace place;
+  if (!line.path.empty() && (!FindStartPlace(line.path, place, error) || !EnterStartPlace(place, error))) {
+    std::fprintf(stderr, "ansiscope: %s\n", error.c_str());
+    return 1;
+  }
   std::unique_ptr<TerminalHost> host = TerminalHost::Open(error);
   if (!host) {
     std::fprintf(stderr, "ansiscope: %s\n", error.c_str());
@@ -30,6 +48,7 @@ int main(int argc, char** argv) {
   std::string fatal;
   try {
     StartUp();
+    if (!place.file.empty()) StartOnFile(place.file, place.capture);
     MainLoop();
     ShutDown(0);
   } catch (const ProgramExit& exit) {

@@ -22,6 +22,8 @@ from textscreen import (  # noqa: E402
     LEFT, RIGHT, UPPER, SQUARE, DOT, MIDDOT, Canvas, AnsiWriter, attr, write_grid,
     simulate, looks_like, capture_bytes, sauce_record, half_cell, preview_png)
 
+import textscreen  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLES = os.path.dirname(HERE)
 
@@ -690,6 +692,87 @@ def small40():
     return w.data(), c
 
 
+# ------------------------------------------------------------ sunrise.ans
+
+def ice(fg, bright_bg):
+    """A cell colour for iCE art: a dark glyph on background 8 to 15, which
+    the file writes as blink (bit 7) and a record asks to show bright."""
+    assert fg <= 7 and bright_bg >= 8
+    return attr(fg, bright_bg - 8, blink=True)
+
+
+def sunrise():
+    import math
+    rng = Lcg(2026)
+    c = Canvas(80, 25, 32, attr(GREY, BLACK))
+    # the morning sky, from blue overhead to a red glow on the horizon
+    bands = [LBLUE, LBLUE, LCYAN, LCYAN, LCYAN, WHITE, WHITE, YELLOW, YELLOW, LRED, LRED, LMAGENTA]
+    for row, sky in enumerate(bands, start=1):
+        c.fill(1, row, 80, row, 32, ice(BLACK, sky))
+    # soft edges between the bands
+    edges = {2: (CYAN, LBLUE), 5: (GREY, LCYAN), 7: (BROWN, WHITE), 9: (RED, YELLOW), 11: (MAGENTA, LRED)}
+    for row, (fg, bg) in edges.items():
+        for col in range(1, 81):
+            if rng.chance(40):
+                c.put(col, row, SHADE1, ice(fg, bg))
+    # the sun rising: a white disc in a yellow glow
+    cx, cy = 58, 10
+    for row in range(4, 13):
+        for col in range(40, 77):
+            d = ((col - cx) / 2.0) ** 2 + (row - cy) ** 2
+            if d <= 7:
+                c.put(col, row, 32, ice(BLACK, WHITE))
+            elif d <= 13:
+                c.put(col, row, SHADE1 if rng.chance(60) else 32, ice(BROWN, YELLOW))
+    # clouds: white puffs with grey edges, and birds
+    for left, row, width in ((6, 3, 14), (10, 4, 18), (31, 2, 10), (34, 3, 12)):
+        bg = bands[row - 1]
+        c.fill(left, row, left + width - 1, row, 32, ice(GREY, WHITE))
+        c.put(left - 1, row, SHADE2, ice(GREY, bg))
+        c.put(left + width, row, SHADE2, ice(GREY, bg))
+    for col, row in ((22, 6), (25, 5), (28, 6), (70, 3), (73, 2)):
+        c.put(col, row, "v", ice(BLACK, bands[row - 1]))
+    # the hills: dark green behind, bright meadows in front
+    for col in range(1, 81):
+        top = int(round(11.8 - 0.9 * math.sin(col / 6.0) - 0.5 * math.sin(col / 2.7)))
+        if 48 <= col <= 68:
+            top = max(top, 12)  # the sun shows between the hills
+        for row in range(top, 13):
+            c.put(col, row, SHADE2 if row == top else SHADE3, attr(LGREEN, GREEN))
+    for row in range(13, 21):
+        for col in range(1, 81):
+            c.put(col, row, SHADE1 if rng.chance(30) else 32, ice(GREEN, LGREEN))
+    # a river winding down from the hills to the front
+    for row in range(13, 21):
+        centre = 56 - (row - 13) * 2.6 + 2 * math.sin(row / 1.5)
+        width = 3 + (row - 13)
+        for col in range(int(centre - width / 2), int(centre + width / 2) + 1):
+            c.put(col, row, "~" if (col + 2 * row) % 4 == 0 else 32, ice(BLUE, LBLUE))
+    # flowers in the meadow
+    for _ in range(40):
+        col, row = 1 + rng.below(80), 15 + rng.below(6)
+        ch, a = c.get(col, row)
+        if (a >> 4) & 7 == GREEN:
+            c.put(col, row, "*" if rng.chance(50) else DOT, ice(MAGENTA if rng.chance(50) else RED, LGREEN))
+    c.fill(1, 21, 80, 21, UPPER, attr(GREEN, BLACK))
+    c.centre(22, " iCE colours: sixteen backgrounds, and nothing blinks ", ice(BLACK, WHITE))
+    # the sixteen backgrounds, five cells each
+    for n in range(16):
+        a = ice(BLACK, n) if n >= 8 else attr(BLACK if n == GREY else WHITE, n)
+        c.fill(1 + 5 * n, 24, 5 + 5 * n, 24, 32, a)
+        c.text(3 + 5 * n, 24, "%d" % n, a)
+    status_bar(c, 25, "ansiscope", "a SAUCE record asks for bright backgrounds", "sunrise.ans")
+
+    w = AnsiWriter()
+    w.reset()
+    w.clear_screen()
+    write_grid(w, c, 25)
+    body = w.data()
+    record = sauce_record("Sunrise in iCE colours", "ansiscope", "ansiscope samples",
+                          "20261222", len(body) - 1, 80, 25, flags=1)
+    return body + record, c
+
+
 # ------------------------------------------------------------ gallery.cap
 
 def gallery():
@@ -772,13 +855,16 @@ tall50.ans    A lighthouse for the 80 x 50 mode: pick 50 lines in
               Change Video Mode first.  In 80 x 25 you see its lower half.
 tune.ans      A piano that plays a short melody (ANSI music) once drawn.
 small40.ans   A cup of tea; switches to 40 x 25 colour first.
+sunrise.ans   A morning over meadows in iCE colours: bright backgrounds that
+              its SAUCE record asks for, so nothing blinks.  The same bytes
+              blink on dark backgrounds in a capture of it.
 gallery.cap   A capture file (4000 bytes: a character and an attribute for
               each of the 80 x 25 cells).  Open it with Display Capture.
 """
 
 MAKERS = [("welcome.ans", welcome, 3, 25), ("skyline.ans", skyline, 3, 25),
           ("scroller.ans", scroller, 3, None), ("tall50.ans", tall50, 259, 50),
-          ("tune.ans", tune, 3, 25), ("small40.ans", small40, 3, 25)]
+          ("tune.ans", tune, 3, 25), ("small40.ans", small40, 3, 25), ("sunrise.ans", sunrise, 3, 25)]
 
 
 def check(name, data, design, mode, screen_rows):
@@ -818,6 +904,8 @@ def main(argv):
         preview = argv[2]
         os.makedirs(preview, exist_ok=True)
     for name, make, mode, screen_rows in MAKERS:
+        # In iCE art bit 7 is part of what a blank shows.
+        textscreen.BACKGROUND_BITS = 0xF0 if name == "sunrise.ans" else 0x70
         data, design = make()
         played = check(name, data, design, mode, screen_rows)
         with open(os.path.join(SAMPLES, name), "wb") as f:

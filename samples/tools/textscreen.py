@@ -33,6 +33,11 @@ SQUARE, DOT, MIDDOT = 254, 249, 250
 FORBIDDEN_GLYPHS = {0, 7, 8, 9, 10, 12, 13, 26, 27}
 
 
+# The attribute bits that a blank shows: the background, and bit 7 too in
+# art made for iCE colours (bit 7 a bright background); set by the maker.
+BACKGROUND_BITS = 0x70
+
+
 def attr(fg, bg=BLACK, blink=False):
     if blink and fg > 7:
         raise ValueError("bright and blink never combine")
@@ -150,7 +155,7 @@ def visible_same(a, b):
     if a == b:
         return True
     if a[0] == 32 and b[0] == 32:
-        return (a[1] & 0x70) == (b[1] & 0x70)
+        return (a[1] & BACKGROUND_BITS) == (b[1] & BACKGROUND_BITS)
     return False
 
 
@@ -184,7 +189,7 @@ class AnsiWriter:
         """Writes cells from the cursor on; a blank takes the colour in
         force when only its foreground differs."""
         for ch, a in cells:
-            if ch == 32 and self.cur is not None and (a & 0x70) == (self.cur & 0x70):
+            if ch == 32 and self.cur is not None and (a & BACKGROUND_BITS) == (self.cur & BACKGROUND_BITS):
                 self.raw(" ")
             else:
                 self.colour(a)
@@ -254,7 +259,7 @@ def write_grid(w, grid, screen_rows, first_row=1):
         w.cells(row[:k])
         on_bottom = first_row + r - 1 == screen_rows
         if k < cols:
-            if w.cur is None or (w.cur & 0x70) != (last[1] & 0x70):
+            if w.cur is None or (w.cur & BACKGROUND_BITS) != (last[1] & BACKGROUND_BITS):
                 w.colour(last[1])
             w.clear_eol()
         elif on_bottom:
@@ -437,12 +442,12 @@ def capture_bytes(grid):
 
 # ---------------------------------------------------------------- SAUCE-like trailer
 
-def sauce_record(title, author, group, date, size, width, height):
+def sauce_record(title, author, group, date, size, width, height, flags=0):
     def field(text, n):
         return text.encode("cp437")[:n].ljust(n, b" ")
     rec = (b"SAUCE00" + field(title, 35) + field(author, 20) + field(group, 20)
            + date.encode("ascii") + struct.pack("<I", size) + bytes((1, 1))
-           + struct.pack("<HHHH", width, height, 0, 0) + bytes((0, 0)) + bytes(22))
+           + struct.pack("<HHHH", width, height, 0, 0) + bytes((0, flags)) + bytes(22))
     assert len(rec) == 128
     return rec
 

@@ -33,6 +33,11 @@ bool AnsiReader::Open(const std::string& path) {
   fd_ = fd;
   open_ = true;
   ended_ = false;
+  // The record is read once, through the descriptor that is then read, so
+  // the end it gives is that of this very file.
+  sauce_ = ReadSauceOfDescriptor(fd);
+  dataEnd_ = sauce_ ? sauce_->dataEnd : UINT64_MAX;
+  offset_ = 0;
   next_ = end_ = buffer_.get();
   // Deciding may meet a read error; the file still counts as opened and
   // then reads as ended, with ReadFailed and ReadError set.
@@ -44,6 +49,8 @@ void AnsiReader::OpenMemory(std::string_view bytes) {
   Close();
   open_ = true;
   ended_ = true;  // there is nothing beyond the bytes to refill from
+  sauce_ = ReadSauce(bytes);
+  if (sauce_) bytes = bytes.substr(0, static_cast<std::size_t>(sauce_->dataEnd));
   next_ = reinterpret_cast<const std::uint8_t*>(bytes.data());
   end_ = next_ + bytes.size();
   SetLineEnds(FindFirstMark(next_, bytes.size()) != FirstMark::Return);
@@ -58,6 +65,9 @@ void AnsiReader::Close() {
   error_ = 0;
   openError_ = 0;
   next_ = end_ = nullptr;
+  sauce_.reset();
+  offset_ = 0;
+  dataEnd_ = UINT64_MAX;
   SetLineEnds(false);
 }
 
@@ -71,10 +81,13 @@ void AnsiReader::SetLineEnds(bool unix) {
 
 bool AnsiReader::Fill() {
   if (ended_ || fd_ < 0) return false;
-  ssize_t got;
-  do {
-    got = ::read(fd_, buffer_.get(), capacity_);
-  } while (got < 0 && errno == EINTR);
+  const std::uint64_t left = dataEnd_ > offset_ ? dataEnd_ - offset_ : 0;
+  const std::size_t wanted = left < capacity_ ? static_cast<std::size_t>(left) : capacity_;
+  ssize_t got = 0;
+  while (wanted > 0) {
+    got = ::read(fd_, buffer_.get(), wanted);
+    if (got >= 0 || errno != EINTR) break;
+  }
   if (got <= 0) {
     ended_ = true;
     if (got < 0) {
@@ -84,6 +97,7 @@ bool AnsiReader::Fill() {
     next_ = end_ = buffer_.get();
     return false;
   }
+  offset_ += static_cast<std::uint64_t>(got);
   next_ = buffer_.get();
   end_ = next_ + got;
   return true;
@@ -118,6 +132,7 @@ void AnsiReader::DecideLineEnds() {
     return;
   }
   ended_ = false;
+  offset_ = static_cast<std::uint64_t>(start);
   next_ = end_ = buffer_.get();
 }
 

@@ -2,14 +2,19 @@
 // interpreter: CR, CR LF, Ctrl-Z and the end of the file end a line, LF is
 // an ordinary character (except in a file with Unix line ends, below).
 // The file is read through a fixed buffer, so a file of any size, or one
-// without any line end, is read in bounded memory.
+// without any line end, is read in bounded memory. A file that ends in a
+// valid description record (ansi/sauce.h) ends where the record, or its
+// comment block, begins: the record is never drawn.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "ansi/sauce.h"
 
 class AnsiReader {
  public:
@@ -42,6 +47,8 @@ class AnsiReader {
   // In a file without any CR before its end every LF ends a line as CR LF
   // does; decided once when the file is opened.
   bool UnixLineEnds() const { return unixLineEnds_; }
+  // The description record at the end of the file, when it has a valid one.
+  const std::optional<SauceRecord>& Sauce() const { return sauce_; }
 
   // Gives the next byte of the current line and moves past it; gives no
   // byte (false) at a line end, a Ctrl-Z or the end of the file.
@@ -87,6 +94,10 @@ class AnsiReader {
   int error_ = 0;
   int openError_ = 0;
   bool unixLineEnds_ = false;
+  std::optional<SauceRecord> sauce_;
+  // The file offset of the next read and the offset where the data ends.
+  std::uint64_t offset_ = 0;
+  std::uint64_t dataEnd_ = UINT64_MAX;
   // The bytes that end a line: CR and Ctrl-Z, and LF in a Unix file.
   bool stops_[256] = {};
 };

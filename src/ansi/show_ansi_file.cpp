@@ -45,6 +45,24 @@ bool WaitForKeyOrButton() {
   }
 }
 
+// Art whose description record asks for it is shown with bright
+// backgrounds instead of blink, for this display only: every way out, a
+// Ctrl-Break included, gives the blink back.
+class BrightBackgroundsForDisplay {
+ public:
+  explicit BrightBackgroundsForDisplay(bool on) : on_(on) {
+    if (on_) SetBrightBackgrounds(true);
+  }
+  ~BrightBackgroundsForDisplay() {
+    if (on_) SetBrightBackgrounds(false);
+  }
+  BrightBackgroundsForDisplay(const BrightBackgroundsForDisplay&) = delete;
+  BrightBackgroundsForDisplay& operator=(const BrightBackgroundsForDisplay&) = delete;
+
+ private:
+  bool on_;
+};
+
 }  // namespace
 
 void ShowAnsiFile(unsigned delay, int mode) {
@@ -61,6 +79,7 @@ void ShowAnsiFile(unsigned delay, int mode) {
     ShowFileError("Cannot open", Settings.AnsiFile, error);
     return;
   }
+  const BrightBackgroundsForDisplay brightBackgrounds(file.Sauce() && file.Sauce()->IceColours());
 
   for (;;) {
     // A turn that changed nothing on the screen (a saved cursor, an unknown

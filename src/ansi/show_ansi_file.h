@@ -8,4 +8,6 @@
 // Esc stops the drawing, "p" pauses until the next key, "s" saves a capture
 // of the screen in `mode`. When the picture is done it waits for a key (or a
 // mouse button, with mouse support on) and returns to the 80x25 text mode.
+// Art whose description record says so shows bit 7 of its attributes as
+// bright backgrounds for the whole display; the record itself is not drawn.
 void ShowAnsiFile(unsigned delay, int mode);

@@ -41,6 +41,10 @@ std::atomic<bool> gOpenerDone{false};
 bool gPaused = false;
 std::atomic<std::uint64_t> gCallbacks{0};
 
+// Frames mixed since the output opened: a place in the sound the device
+// plays, read by other threads.
+std::atomic<std::uint64_t> gFramesMixed{0};
+
 // The callback's own clock: where the last buffer's stretch of real time ended.
 TimePoint gWindowEnd;
 bool gWindowKnown = false;
@@ -111,6 +115,7 @@ void FillBuffer(void*, Uint8* stream, int bytes) {
   gWindowKnown = true;
   gWindowEnd = now;
   MixVoices(reinterpret_cast<std::int16_t*>(stream), AudioWindow{start, now - start, frames, rate});
+  gFramesMixed.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_release);
 }
 
 // Starts SDL's audio on `driver` (null: the one SDL picks, SDL_AUDIODRIVER
@@ -173,6 +178,7 @@ bool OpenAudio() {
   RouteSdlLog();
   ResetSpeakerVoice();
   gWindowKnown = false;
+  gFramesMixed.store(0);
   const int savedStderr = SilenceStderr();
   const bool opened = OpenOn(nullptr) || OpenOn("dummy");
   if (opened && std::strcmp(gDriver, "alsa") == 0) QuietAlsa();
@@ -194,6 +200,8 @@ void OpenAudioInBackground() {
   });
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
+
+void WaitForAudioOpening() { JoinOpener(); }
 
 void CloseAudio() {
   JoinOpener();
@@ -229,6 +237,7 @@ bool LeaveAudio() {
 bool AudioIsOpen() { return gDevice.load(std::memory_order_acquire) != 0; }
 const char* AudioDriverName() { return AudioIsOpen() ? gDriver : ""; }
 int AudioOutputRate() { return AudioIsOpen() ? gRate.load() : 0; }
+std::uint64_t AudioFramesMixed() { return gFramesMixed.load(std::memory_order_acquire); }
 bool AudioPaused() { return AudioIsOpen() && gPaused; }
 std::uint64_t AudioCallbacks() { return gCallbacks.load(std::memory_order_relaxed); }
 

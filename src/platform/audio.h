@@ -13,6 +13,9 @@ bool OpenAudio();
 // not wait for the sound system (which may probe drivers for a tenth of a
 // second). Until it has opened, tones are kept and sound once it has.
 void OpenAudioInBackground();
+// Waits for an opening under way, for what must know whether a device
+// answered (the choice of sound device); at once when none is.
+void WaitForAudioOpening();
 // Closes the output, waiting for an opening still under way.
 void CloseAudio();
 // At the end of the program: stops the callbacks and leaves the device to
@@ -25,6 +28,10 @@ bool AudioIsOpen();
 const char* AudioDriverName();
 // The output's sampling rate in Hz; 0 while closed.
 int AudioOutputRate();
+// The frames the output has mixed since it opened. A change made after this
+// is read is in the sound no later than two buffers past that place, however
+// busy the machine: the buffer being mixed, then the next.
+std::uint64_t AudioFramesMixed();
 
 // The speaker voice changes the moment these are called.
 void AudioSpeakerTone(unsigned hz);

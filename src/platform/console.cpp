@@ -425,6 +425,12 @@ void ShowCursor() {
   Changed();
 }
 
+void SetBrightBackgrounds(bool on) {
+  if (gScreen.brightBackgrounds == on) return;
+  gScreen.brightBackgrounds = on;
+  Changed();
+}
+
 std::uint8_t* VideoCells() {
   Changed();
   return gScreen.cells.data();

@@ -54,6 +54,10 @@ void SpeakerTone(unsigned hz);
 void SpeakerOff();
 void HideCursor();
 void ShowCursor();
+// Shows bit 7 of every attribute as a bright background instead of blink
+// (on) or as blink again (off), as the VGA's blink switch did; the cells
+// are not changed. A mode set leaves it as it is.
+void SetBrightBackgrounds(bool on);
 // The colour cell memory: 16384 cells of character then attribute, shown at
 // once. Writes through the pointer are presented at the next pump.
 std::uint8_t* VideoCells();

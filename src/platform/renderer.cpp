@@ -151,6 +151,9 @@ void Renderer::RenderNotice(int neededColumns, int neededRows, std::string& out)
 void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
   const ScreenModel& screen = frame.screen;
   const std::uint32_t* colours = colours_[screen.mode.mono ? 1 : 0];
+  // Bit 7 blinks the glyph, or with the blink switch off makes the
+  // background bright.
+  const bool brightBackgrounds = screen.brightBackgrounds;
   const int pictureWidth = layoutColumns_ * cellWidth_;
   for (int row = 1; row <= layoutRows_; ++row) {
     for (int column = 1; column <= layoutColumns_; ++column) {
@@ -160,8 +163,9 @@ void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
       if (frame.pointerVisible && column == frame.pointerColumn && row == frame.pointerRow) {
         attribute = static_cast<std::uint8_t>((attribute & 0x77) ^ 0x77);
       }
-      const int background = (attribute >> 4) & 7;
-      const int foreground = ((attribute & 0x80) && !blinkOn) ? background : attribute & 15;
+      const int background = brightBackgrounds ? attribute >> 4 : (attribute >> 4) & 7;
+      const bool hidden = !brightBackgrounds && (attribute & 0x80) && !blinkOn;
+      const int foreground = hidden ? background : attribute & 15;
       const std::uint8_t code = screen.CharAt(column, row);
       const CellHalves halves =
           cellWidth_ == 2 ? DoubleWidthGlyphs(code) : CellHalves{Cp437ToUnicode(code), U' '};

@@ -32,6 +32,10 @@ struct ScreenModel {
   int cursorStart = 6, cursorEnd = 7;
   std::uint8_t attribute = 7;        // bits 0-3 foreground, 4-6 background, 7 blink
   std::uint8_t normalAttribute = 7;  // the attribute found at start-up: light grey on black
+  // The VGA's blink switch turned off: bit 7 of an attribute then selects
+  // the bright backgrounds 8 to 15 and nothing blinks. The cells keep their
+  // bytes either way; only what is shown differs.
+  bool brightBackgrounds = false;
 
   std::uint8_t& CharAt(int column, int row) { return cells[2 * Index(column, row)]; }
   std::uint8_t& AttrAt(int column, int row) { return cells[2 * Index(column, row) + 1]; }

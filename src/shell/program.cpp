@@ -10,7 +10,11 @@
 #include "help/help_browser.h"
 #include "mouse/mouse.h"
 #include "mouse/mouse_on_off.h"
+#include "music/change_mod_volume.h"
+#include "music/play_stop_mod.h"
+#include "music/program_end.h"
 #include "platform/console.h"
+#include "platform/mod_player.h"
 #include "platform/pump.h"
 #include "saver/screen_saver.h"
 #include "settings/change_delay.h"
@@ -34,6 +38,8 @@ std::string CurrentWorkingDirectory() {
 }
 
 void RestoreMachine() {
+  // The music first, on every way out: nothing plays once the program ends.
+  StopModule();
   if (!gStarted) return;
   gStarted = false;
   // The start-up directory may be gone by now; there is nothing to do then.
@@ -66,6 +72,7 @@ void StartUp() {
   gOldTimerHandler = GetTimerVector();
   gStarted = true;
   InstallHooks();
+  InstallProgramEnd(ShutDown);
   Settings.AnsiMask = "*.ans";
   Settings.ModMask = "*.mod";
   SetForeground(15);
@@ -94,11 +101,17 @@ void MainLoop() {
       case 5:
         DisplayCaptureFlow();
         break;
+      case 6:
+        PlayStopMod(static_cast<std::uint16_t>(Settings.ModVolume), Settings.ModMask);
+        break;
       case 7:
         Settings.CharDelay = ChangeDelay(static_cast<std::uint8_t>(Settings.CharDelay & 0xFF));
         break;
       case 8:
         ChangeVideoMode(Settings.VideoMode);
+        break;
+      case 9:
+        ChangeModVolume(Settings.ModVolume);
         break;
       case 10:
         ScreenSaverTimer(Settings.SaverTicks);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
 #include "ansi/ansi_step.h"
+#include "ansi/sauce.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -105,6 +107,7 @@ const SampleCase kSamples[] = {
     {"tall50.ans", 3, "tall50.ans.25", 80, 25, 25, "made for 80 x 50"},
     {"tune.ans", 3, "tune.ans", 80, 25, 2, "a little tune"},
     {"small40.ans", 3, "small40.ans", 40, 25, 2, "small forty"},
+    {"sunrise.ans", 3, "sunrise.ans", 80, 25, 22, "iCE colours: sixteen backgrounds, and nothing blinks"},
 };
 
 TEST_F(SamplesTest, EveryPicturePlaysAsDesigned) {
@@ -120,7 +123,8 @@ TEST_F(SamplesTest, EveryPicturePlaysAsDesigned) {
 }
 
 TEST_F(SamplesTest, EveryFileHasDosLineEndsAndEndsWithCtrlZ) {
-  for (const char* name : {"welcome.ans", "skyline.ans", "scroller.ans", "tall50.ans", "tune.ans", "small40.ans"}) {
+  for (const char* name :
+       {"welcome.ans", "skyline.ans", "scroller.ans", "tall50.ans", "tune.ans", "small40.ans", "sunrise.ans"}) {
     SCOPED_TRACE(name);
     const std::string bytes = ReadBytes(SamplePath(name));
     const std::size_t end = bytes.find('\x1a');
@@ -130,6 +134,36 @@ TEST_F(SamplesTest, EveryFileHasDosLineEndsAndEndsWithCtrlZ) {
     for (std::size_t i = 0; i < body.size(); ++i) {
       if (body[i] == '\n') {
         EXPECT_EQ(body[i - 1], '\r') << "a bare LF at byte " << i;
+      }
+    }
+  }
+}
+
+// The iCE piece: its record asks for bright backgrounds and follows its
+// Ctrl-Z; every one of the sixteen backgrounds shows in its palette row.
+TEST_F(SamplesTest, SunriseAsksForBrightBackgroundsAndUsesAllSixteen) {
+  const std::string bytes = ReadBytes(SamplePath("sunrise.ans"));
+  const std::optional<SauceRecord> sauce = ReadSauce(bytes);
+  ASSERT_TRUE(sauce.has_value());
+  EXPECT_TRUE(sauce->IceColours());
+  EXPECT_EQ(sauce->title, "Sunrise in iCE colours");
+  EXPECT_EQ(sauce->dataEnd, bytes.find('\x1a') + 1);
+  ASSERT_TRUE(Play("sunrise.ans", 3));
+  std::set<int> shownBackgrounds;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) shownBackgrounds.insert(AttributeAt(column, row) >> 4);
+  }
+  EXPECT_EQ(shownBackgrounds.size(), 16u) << "bit 7 and the three background bits";
+  for (int n = 0; n < 16; ++n) {
+    EXPECT_EQ(AttributeAt(3 + 5 * n, 24) >> 4, n) << "swatch " << n;
+    EXPECT_EQ(ScreenText(24, 3 + 5 * n, 4 + 5 * n).substr(0, n < 10 ? 1 : 2), std::to_string(n));
+  }
+  // A bright background takes a dark glyph: bright and blink never combine.
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const std::uint8_t a = AttributeAt(column, row);
+      if (a & 0x80) {
+        EXPECT_LT(a & 0x0F, 8) << "column " << column << " row " << row;
       }
     }
   }

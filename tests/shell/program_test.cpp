@@ -142,7 +142,7 @@ TEST_F(MainLoopTest, ChangeFileMaskStoresAtMostTwelveCharactersAndTheMenuReopens
 }
 
 TEST_F(MainLoopTest, ItemsNotBuiltYetReturnToTheMenu) {
-  for (std::uint8_t scan : {62, 64, 67}) host.ExtendedKey(scan);  // F4, F6, F9
+  for (std::uint8_t scan : {62}) host.ExtendedKey(scan);  // F4
   host.KeyAt(Milliseconds(5000), 27);
   MainLoop();
   EXPECT_EQ(Settings.MenuChoice, 13);

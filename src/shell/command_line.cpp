@@ -1,0 +1,169 @@
+#include "shell/command_line.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/open_for_reading.h"
+#include "platform/utf8.h"
+
+namespace {
+
+struct OptionRow {
+  std::string_view name;
+  StartAction action;
+};
+
+constexpr OptionRow kOptions[] = {
+    {"--help", StartAction::Help},
+    {"-h", StartAction::Help},
+    {"--version", StartAction::Version},
+    {"-V", StartAction::Version},
+};
+
+const OptionRow* FindOption(std::string_view word) {
+  for (const OptionRow& row : kOptions) {
+    if (row.name == word) return &row;
+  }
+  return nullptr;
+}
+
+CommandLine UsageError(std::string message) {
+  CommandLine line;
+  line.action = StartAction::Usage;
+  line.error = std::move(message) + "; try 'ansiscope --help'";
+  return line;
+}
+
+bool IsCaptureName(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string end(name.substr(name.size() - 4));
+  for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return end == ".cap";
+}
+
+std::string Quoted(const std::string& path) { return "'" + PrintableName(path) + "'"; }
+
+std::string Reason(const std::string& path, int error) {
+  return "cannot open " + Quoted(path) + ": " + OpenErrorText(error);
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(const std::vector<std::string>& words) {
+  CommandLine line;
+  bool optionsEnded = false;
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+      const OptionRow* option = FindOption(word);
+      if (option == nullptr) return UsageError("unknown option '" + PrintableName(word) + "'");
+      // An option that prints and ends stands alone.
+      if (words.size() != 1) return UsageError("'" + word + "' takes no other arguments");
+      line.action = option->action;
+      return line;
+    }
+    paths.push_back(word);
+  }
+  if (paths.size() > 1) return UsageError("give one directory or file, not " + std::to_string(paths.size()));
+  if (paths.size() == 1) {
+    if (paths[0].empty()) return UsageError("an empty name is no directory or file");
+    line.path = paths[0];
+  }
+  return line;
+}
+
+std::string HelpText() {
+  return "Usage: ansiscope [DIR | FILE]\n"
+         "       ansiscope --help | --version\n"
+         "\n"
+         "A menu-driven viewer for ANSI art that runs in a terminal the way a DOS\n"
+         "utility ran on a colour text screen (80x25, 80x50 or 40x25, CP437, 16\n"
+         "colours and blink, ANSI music, captures).\n"
+         "\n"
+         "  (nothing)     start at the main menu in the current directory\n"
+         "  DIR           start at the main menu in DIR\n"
+         "  FILE          start in the directory of FILE: show FILE as Display Ansi\n"
+         "                does, then the file list of that directory on FILE; a .cap\n"
+         "                file opens in the capture viewer, then the capture list\n"
+         "  -h, --help    show this text and exit\n"
+         "  -V, --version show the version and exit\n"
+         "\n"
+         "Art with a SAUCE record that asks for iCE colours shows bright backgrounds\n"
+         "instead of blink; the record itself is never drawn.\n"
+         "\n"
+         "Exit status: 0 after Exit in the menu, 1 when the terminal, DIR or FILE\n"
+         "cannot be used (or after \"No sound\"), 2 for a wrong command line, 255\n"
+         "after Ctrl-C.\n";
+}
+
+std::string VersionText() { return "ansiscope " + std::string(kProgramVersion) + "\n"; }
+
+bool FindStartPlace(const std::string& path, StartPlace& place, std::string& error) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    error = Reason(path, errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    // A directory that cannot be listed would only show an empty menu's
+    // "no files"; say so now instead.
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+      error = Reason(path, errno);
+      return false;
+    }
+    ::closedir(dir);
+    place.directory = path;
+    place.file.clear();
+    place.capture = false;
+    return true;
+  }
+  int openError = 0;
+  const int fd = OpenForReading(path, FileKind::Regular, openError);
+  if (fd < 0) {
+    error = openError == kNotRegularFile ? Quoted(path) + " is neither a file nor a directory" : Reason(path, openError);
+    return false;
+  }
+  ::close(fd);
+  const std::filesystem::path file(path);
+  place.directory = file.has_parent_path() ? file.parent_path().string() : ".";
+  place.file = file.filename().string();
+  place.capture = IsCaptureName(place.file);
+  return true;
+}
+
+bool EnterStartPlace(const StartPlace& place, std::string& error) {
+  if (::chdir(place.directory.c_str()) == 0) return true;
+  error = "cannot enter " + Quoted(place.directory) + ": " + std::strerror(errno);
+  return false;
+}
+
+std::string PrintableName(std::string_view name) {
+  std::string out;
+  for (std::size_t at = 0; at < name.size();) {
+    char32_t unit = 0;
+    const std::size_t length = DecodeUtf8At(name, at, unit);
+    const bool control = unit < 0x20 || unit == 0x7F || (unit >= 0x80 && unit < 0xA0);
+    if (length == 0 || control) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(name[at])));
+      out += escaped;
+      ++at;
+      continue;
+    }
+    out.append(name.substr(at, length));
+    at += length;
+  }
+  return out;
+}
