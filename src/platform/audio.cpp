@@ -39,6 +39,9 @@ std::atomic<bool> gOpenerDone{false};
 // hundred times a second, sleeps on the lock instead. Kept by the program's
 // thread, which alone pauses, locks, unlocks and starts the device.
 bool gPaused = false;
+// SDL's disk driver writes a recording whose length is its clock: paused,
+// it goes on writing silence, and its thread is not held on the lock.
+bool gHoldLock = true;
 std::atomic<std::uint64_t> gCallbacks{0};
 
 // Frames mixed since the output opened: a place in the sound the device
@@ -140,12 +143,22 @@ bool OpenOn(const char* driver) {
   gRate.store(obtained.freq);
   const char* name = SDL_GetCurrentAudioDriver();
   std::snprintf(gDriver, sizeof gDriver, "%s", name != nullptr ? name : "");
+  gHoldLock = std::strcmp(gDriver, "disk") != 0;
   // It starts silent; the program's thread pauses it once a buffer of
   // silence has been mixed.
   gPaused = false;
   SDL_PauseAudioDevice(device, 0);
   gDevice.store(device, std::memory_order_release);
   return true;
+}
+
+void Hold(SDL_AudioDeviceID device, bool hold) {
+  if (!gHoldLock) return;
+  if (hold) {
+    SDL_LockAudioDevice(device);
+  } else {
+    SDL_UnlockAudioDevice(device);
+  }
 }
 
 // Starts the device when a tone or a voice sounds, pauses it when nothing
@@ -157,12 +170,12 @@ void UpdatePause() {
     if (!gPaused) return;
     // The first buffer after a pause plays from now, not from the pause.
     gWindowKnown = false;
-    SDL_UnlockAudioDevice(device);
+    Hold(device, false);
     SDL_PauseAudioDevice(device, 0);
     gPaused = false;
   } else if (!gPaused && MixerIdle()) {
     SDL_PauseAudioDevice(device, 1);
-    SDL_LockAudioDevice(device);
+    Hold(device, true);
     gPaused = true;
   }
 }
@@ -208,7 +221,7 @@ void CloseAudio() {
   const SDL_AudioDeviceID device = gDevice.load();
   if (device == 0) return;
   // Closing waits for SDL's thread, which must not be left on the lock.
-  if (gPaused) SDL_UnlockAudioDevice(device);
+  if (gPaused) Hold(device, false);
   const int savedStderr = SilenceStderr();
   SDL_CloseAudioDevice(device);
   SDL_AudioQuit();
@@ -228,7 +241,7 @@ bool LeaveAudio() {
   const SDL_AudioDeviceID device = gDevice.load();
   if (device != 0 && !gPaused) {
     SDL_PauseAudioDevice(device, 1);
-    SDL_LockAudioDevice(device);
+    Hold(device, true);
     gPaused = true;
   }
   return true;
