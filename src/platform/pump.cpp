@@ -36,11 +36,12 @@ constexpr std::chrono::seconds kLongestTickBacklog{2};
 // kLookInterval: under a millisecond.
 constexpr std::chrono::microseconds kInputInterval{850};
 constexpr std::chrono::microseconds kLookInterval{100};
-// The most calls between two looks: 4096 calls of a few nanoseconds each
-// are a few microseconds; should the items turn a thousand times dearer at
-// once (a run of full-screen clears after plain text), the first look after
-// the change is a few milliseconds late, and the count halves from there.
-constexpr std::uint32_t kMostCallsBetweenLooks = 1u << 12;
+// The most calls between two looks: 1024 calls of a few nanoseconds each
+// are a few microseconds, and a look costs about 20 ns; should the items
+// turn a thousand times dearer at once (a run of full-screen clears after
+// plain text), the first look after the change is a few milliseconds late,
+// and the count halves from there.
+constexpr std::uint32_t kMostCallsBetweenLooks = 1u << 10;
 
 // The busy key test's count: calls between two looks at the clock, doubled
 // while the calls come faster than the interval asks, halved when slower.

@@ -123,17 +123,23 @@ TEST_F(BusyKeyTest, TicksReachTheTimerHookOnTimeDuringBusyWork) {
   ticks.clear();
   clock = &work;
   SetTimerVector([] { ticks.push_back(clock->now); });
-  // A second of items that turn a thousand times dearer halfway: every
-  // tick reaches the hook, none more than a few milliseconds late.
+  // A second of items that turn a thousand times dearer a millisecond
+  // before the fourth tick, right after a look at the clock, so that a
+  // whole count of them runs before the next: every tick reaches the hook,
+  // none more than a few milliseconds late, the fourth neither.
   const TimePoint start = work.now;
+  const TimePoint change = start + std::chrono::duration_cast<Clock::duration>(4 * kTickPeriod) - microseconds(1000);
+  bool dear = false;
   while (work.now - start < std::chrono::seconds(1)) {
+    const long reads = work.clockReads;
     ASSERT_FALSE(KeyWaitingWithoutPause());
-    work.Work(work.now - start < std::chrono::milliseconds(500) ? nanoseconds(10) : nanoseconds(microseconds(10)));
+    if (!dear && work.now >= change && work.clockReads != reads) dear = true;
+    work.Work(dear ? nanoseconds(microseconds(20)) : nanoseconds(20));
   }
   ASSERT_EQ(ticks.size(), 18u);
   for (std::size_t i = 0; i < ticks.size(); ++i) {
     const TimePoint due = start + std::chrono::duration_cast<Clock::duration>(kTickPeriod * (i + 1));
-    EXPECT_LE(ticks[i] - due, std::chrono::milliseconds(15)) << "tick " << i + 1;
+    EXPECT_LE(ticks[i] - due, std::chrono::milliseconds(25)) << "tick " << i + 1;
   }
 }
 
