@@ -180,6 +180,22 @@ void UpdatePause() {
   }
 }
 
+// Closing waits for SDL's thread to end its buffer, and so must not leave
+// it on the lock.
+void CloseDevice(bool quitDrivers) {
+  const SDL_AudioDeviceID device = gDevice.load();
+  if (device == 0) return;
+  if (gPaused) Hold(device, false);
+  const int savedStderr = SilenceStderr();
+  SDL_CloseAudioDevice(device);
+  if (quitDrivers) SDL_AudioQuit();
+  RestoreStderr(savedStderr);
+  gDevice.store(0);
+  gRate.store(0);
+  gDriver[0] = '\0';
+  gPaused = false;
+}
+
 void JoinOpener() {
   if (gOpener.joinable()) gOpener.join();
 }
@@ -209,6 +225,9 @@ void OpenAudioInBackground() {
   pthread_sigmask(SIG_BLOCK, &all, &saved);
   gOpener = std::thread([] {
     OpenAudio();
+    // SDL keeps its error messages per thread; this thread is not SDL's
+    // own, so they are given back here.
+    SDL_TLSCleanup();
     gOpenerDone.store(true, std::memory_order_release);
   });
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
@@ -218,18 +237,7 @@ void WaitForAudioOpening() { JoinOpener(); }
 
 void CloseAudio() {
   JoinOpener();
-  const SDL_AudioDeviceID device = gDevice.load();
-  if (device == 0) return;
-  // Closing waits for SDL's thread, which must not be left on the lock.
-  if (gPaused) Hold(device, false);
-  const int savedStderr = SilenceStderr();
-  SDL_CloseAudioDevice(device);
-  SDL_AudioQuit();
-  RestoreStderr(savedStderr);
-  gDevice.store(0);
-  gRate.store(0);
-  gDriver[0] = '\0';
-  gPaused = false;
+  CloseDevice(true);
 }
 
 bool LeaveAudio() {
@@ -238,12 +246,10 @@ bool LeaveAudio() {
     return false;
   }
   JoinOpener();
-  const SDL_AudioDeviceID device = gDevice.load();
-  if (device != 0 && !gPaused) {
-    SDL_PauseAudioDevice(device, 1);
-    Hold(device, true);
-    gPaused = true;
-  }
+  // Quitting the ALSA driver joins its hot-plug thread, which sleeps a
+  // tenth of a second between its looks: that driver is left to the end of
+  // the process. The others quit at once, and leave nothing behind.
+  CloseDevice(std::strcmp(gDriver, "alsa") != 0);
   return true;
 }
 
