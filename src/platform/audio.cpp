@@ -180,22 +180,6 @@ void UpdatePause() {
   }
 }
 
-// Closing waits for SDL's thread to end its buffer, and so must not leave
-// it on the lock.
-void CloseDevice(bool quitDrivers) {
-  const SDL_AudioDeviceID device = gDevice.load();
-  if (device == 0) return;
-  if (gPaused) Hold(device, false);
-  const int savedStderr = SilenceStderr();
-  SDL_CloseAudioDevice(device);
-  if (quitDrivers) SDL_AudioQuit();
-  RestoreStderr(savedStderr);
-  gDevice.store(0);
-  gRate.store(0);
-  gDriver[0] = '\0';
-  gPaused = false;
-}
-
 void JoinOpener() {
   if (gOpener.joinable()) gOpener.join();
 }
@@ -237,7 +221,18 @@ void WaitForAudioOpening() { JoinOpener(); }
 
 void CloseAudio() {
   JoinOpener();
-  CloseDevice(true);
+  const SDL_AudioDeviceID device = gDevice.load();
+  if (device == 0) return;
+  // Closing waits for SDL's thread, which must not be left on the lock.
+  if (gPaused) Hold(device, false);
+  const int savedStderr = SilenceStderr();
+  SDL_CloseAudioDevice(device);
+  SDL_AudioQuit();
+  RestoreStderr(savedStderr);
+  gDevice.store(0);
+  gRate.store(0);
+  gDriver[0] = '\0';
+  gPaused = false;
 }
 
 bool LeaveAudio() {
@@ -246,10 +241,16 @@ bool LeaveAudio() {
     return false;
   }
   JoinOpener();
-  // Quitting the ALSA driver joins its hot-plug thread, which sleeps a
-  // tenth of a second between its looks: that driver is left to the end of
-  // the process. The others quit at once, and leave nothing behind.
-  CloseDevice(std::strcmp(gDriver, "alsa") != 0);
+  // Closing would wait for SDL's thread to drain two buffers, and quitting
+  // the ALSA driver for its hot-plug thread, which sleeps a tenth of a
+  // second between its looks: the device is paused and held instead, and
+  // left with the drivers to the end of the process.
+  const SDL_AudioDeviceID device = gDevice.load();
+  if (device != 0 && !gPaused) {
+    SDL_PauseAudioDevice(device, 1);
+    Hold(device, true);
+    gPaused = true;
+  }
   return true;
 }
 

@@ -18,11 +18,12 @@ void OpenAudioInBackground();
 void WaitForAudioOpening();
 // Closes the output, waiting for an opening still under way.
 void CloseAudio();
-// At the end of the program: closes the output without the wait for the
-// ALSA driver's own thread, which is left to the end of the process. False
-// when the opening still runs, which is not waited for either: the program
-// must then end without running its static destructors and exit handlers
-// (_exit), which that thread may still need.
+// At the end of the program: stops the callbacks and leaves the device and
+// the drivers to the end of the process, without waiting for SDL's threads
+// (closing drains two buffers; quitting ALSA joins a thread that sleeps a
+// tenth of a second). False when the opening still runs, which is not
+// waited for either: the program must then end without running its static
+// destructors and exit handlers (_exit), which that thread may still need.
 bool LeaveAudio();
 bool AudioIsOpen();
 // The driver in use ("pulseaudio", "alsa", "dummy", ...); "" while closed.
