@@ -41,7 +41,7 @@ void AudioSpeakerOff();
 
 // The device runs only while a tone or a voice sounds: a tone or an added
 // voice starts it at once; once nothing sounds and the last buffer has
-// played out, AudioUpkeep (called before every wait of the terminal host)
+// played out, AudioUpkeep (called by the pump before every wait)
 // pauses it, so that no callback runs and SDL's thread sleeps while the
 // program is silent. Only the program's thread calls these.
 void AudioUpkeep();

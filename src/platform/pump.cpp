@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
 
@@ -172,6 +173,7 @@ void pump_internal::BusyPump() {
 void PumpStep(TimePoint deadline) {
   Host& host = CurrentHost();
   ++gPumpSleeps;
+  AudioUpkeep();  // a device that has played out its last tone sleeps too
   host.WaitUntil(NextDue(deadline));
   const TimePoint now = host.Now();
   DeliverTicks(now);

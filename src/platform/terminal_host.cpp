@@ -150,7 +150,6 @@ void TerminalHost::AfterSignals() {
 
 void TerminalHost::WaitUntil(TimePoint deadline) {
   inputPolled_ = false;
-  AudioUpkeep();  // a device that has played out its last tone sleeps too
   if (!outputOpen_ && !outputLossTold_) return;  // the end is to be read now
   if (decoder_.Pending()) deadline = std::min(deadline, decoder_.Deadline());
   const TimePoint now = Now();
