@@ -1,9 +1,20 @@
 // The interpreter's own speed: a piece of art from memory into the screen
-// model with no pacing, one AnsiStep at a time as the display loop calls
-// it. The art is made here: colour runs of block glyphs, cursor moves and
-// saves, cleared line ends and CR LF lines, as drawn art files hold them.
+// model with no pacing, one AnsiRun at a time as the display loop calls
+// it. Three kinds of art, each made here or read from the samples:
+//  - generated: colour runs of block glyphs, cursor moves and saves,
+//    cleared line ends and CR LF lines;
+//  - real-shaped: what drawn art files hold in the main: short runs of
+//    shade glyphs between full colour sequences, gaps made of cursor moves,
+//    rows that fill all 80 columns and wrap, blank lines, hundreds of rows
+//    that scroll;
+//  - samples: the pictures in samples/ one after another.
+// With libvterm installed the same bytes also go through a libvterm screen
+// of 80 x 25, printed on the row beside ours.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -13,6 +24,10 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/scripted_host.h"
+
+#ifdef ANSISCOPE_HAVE_VTERM
+#include <vterm.h>
+#endif
 
 namespace {
 
@@ -56,8 +71,94 @@ std::string TypicalArt() {
   return art;
 }
 
-void BM_AnsiInterpreter(benchmark::State& state) {
-  const std::string art = TypicalArt();
+// Rows as drawing programs save them: every colour change written out in
+// full, runs of one to a few glyphs, spaces saved as cursor moves, some rows
+// exactly 80 columns wide with no line end (the next row follows by the
+// wrap), letters of a logo, blank lines between parts of the picture.
+std::string RealShapedArt() {
+  std::mt19937 random(1996);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  static const char kShades[] = "\xb0\xb1\xb2\xdb\xdc\xdf\xdd\xde\xfe\xfa";
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:-";
+  std::string art = "\x1b[0m\x1b[2J";
+  while (art.size() < kArtBytes) {
+    if (pick(12) == 0) {
+      art += "\r\n";
+      continue;
+    }
+    const bool wraps = pick(3) == 0;
+    const int width = wraps ? 80 : 40 + pick(40);
+    int column = 0;
+    while (column < width) {
+      const int left = width - column;
+      switch (pick(12)) {
+        case 0:
+          art += "\x1b[0;" + std::to_string(pick(2)) + ";" + std::to_string(30 + pick(8)) + ";" +
+                 std::to_string(40 + pick(8)) + "m";
+          break;
+        case 1:
+        case 2: art += "\x1b[" + std::to_string(pick(2)) + ";" + std::to_string(30 + pick(8)) + "m"; break;
+        case 3: art += "\x1b[" + std::to_string(30 + pick(8)) + "m"; break;
+        case 4: art += "\x1b[" + std::to_string(40 + pick(8)) + "m"; break;
+        case 5: {
+          const int by = std::min(left, 1 + pick(20));
+          if (by == left) {
+            art.append(static_cast<std::size_t>(by), ' ');
+          } else {
+            art += "\x1b[" + std::to_string(by) + "C";
+          }
+          column += by;
+          break;
+        }
+        case 6: {
+          const int run = std::min(left, 2 + pick(8));
+          for (int i = 0; i < run; ++i) art += kLetters[pick(sizeof kLetters - 1)];
+          column += run;
+          break;
+        }
+        default: {
+          const int run = std::min(left, 1 + pick(4));
+          art.append(static_cast<std::size_t>(run), kShades[pick(sizeof kShades - 1)]);
+          column += run;
+          break;
+        }
+      }
+    }
+    if (!wraps) art += "\r\n";
+  }
+  art += "\x1b[0m\r\n";
+  return art;
+}
+
+// The pictures of samples/ (tunes left out: they would only measure the
+// music), each up to its Ctrl-Z, one after another up to the size of the
+// others.
+std::string SampleArt() {
+  std::string pictures;
+  const std::filesystem::path folder = ANSISCOPE_SAMPLES_DIR;
+  for (const char* name : {"welcome.ans", "skyline.ans", "scroller.ans", "tall50.ans", "small40.ans"}) {
+    std::ifstream in(folder / name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes = bytes.substr(0, bytes.find('\x1a'));
+    pictures += bytes + "\x1b[0m\x1b[=3h";
+  }
+  if (pictures.size() < 100) return {};
+  std::string art;
+  while (art.size() < kArtBytes) art += pictures;
+  return art;
+}
+
+const std::string& Art(int kind) {
+  static const std::string kinds[] = {TypicalArt(), RealShapedArt(), SampleArt()};
+  return kinds[kind];
+}
+
+void Ours(benchmark::State& state) {
+  const std::string& art = Art(static_cast<int>(state.range(0)));
+  if (art.empty()) {
+    state.SkipWithError("samples/ not found");
+    return;
+  }
   ScriptedHost host;
   InstallHost(&host);
   StartConsole();
@@ -66,14 +167,51 @@ void BM_AnsiInterpreter(benchmark::State& state) {
     file.OpenMemory(art);
     AnsiState ansi;
     ansi.PrintDelay = 0;
-    while (!AnsiStep(file, ansi)) {
+    while (!AnsiRun(file, ansi)) {
     }
     benchmark::DoNotOptimize(Screen().cells.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * art.size()));
   InstallHost(nullptr);
 }
-BENCHMARK(BM_AnsiInterpreter)->Unit(benchmark::kMillisecond);
+
+#ifdef ANSISCOPE_HAVE_VTERM
+// libvterm with its screen layer, eight-bit input (no UTF-8), the same
+// bytes in one write.
+void Libvterm(benchmark::State& state) {
+  const std::string& art = Art(static_cast<int>(state.range(0)));
+  if (art.empty()) {
+    state.SkipWithError("samples/ not found");
+    return;
+  }
+  VTerm* vt = vterm_new(25, 80);
+  vterm_set_utf8(vt, 0);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  for (auto _ : state) {
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vt, art.data(), art.size());
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
+    benchmark::DoNotOptimize(cell);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * art.size()));
+  vterm_free(vt);
+}
+#endif
+
+// Ours and libvterm on each kind of art, one row beside the other.
+#ifdef ANSISCOPE_HAVE_VTERM
+#define ANSISCOPE_PEER(kind) BENCHMARK(Libvterm)->Name("Libvterm/art:" #kind)->Arg(kind)->Unit(benchmark::kMillisecond)
+#else
+#define ANSISCOPE_PEER(kind) static_assert(true)
+#endif
+BENCHMARK(Ours)->Name("Ours/art:0 generated")->Arg(0)->Unit(benchmark::kMillisecond);
+ANSISCOPE_PEER(0);
+BENCHMARK(Ours)->Name("Ours/art:1 real-shaped")->Arg(1)->Unit(benchmark::kMillisecond);
+ANSISCOPE_PEER(1);
+BENCHMARK(Ours)->Name("Ours/art:2 samples")->Arg(2)->Unit(benchmark::kMillisecond);
+ANSISCOPE_PEER(2);
 
 }  // namespace
 

@@ -5,17 +5,29 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "export/png_export.h"
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/terminal_host.h"
+#include "platform/window_host.h"
 #include "shell/command_line.h"
 #include "shell/display_flows.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
-  const CommandLine line = ReadCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  // The PNG export needs no terminal and takes none: it is decided before
+  // anything of the screen is touched.
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    if (std::string_view(argv[i]) == "--png") return RunPngExport({argv + 1, argv + argc});
+  }
+  std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // "--window" first: the same program, in a window of its own.
+  const bool window = !words.empty() && words.front() == "--window";
+  if (window) words.erase(words.begin());
+  const CommandLine line = ReadCommandLine(words);
   // What needs no terminal is done before the terminal is taken.
   switch (line.action) {
     case StartAction::Help:
@@ -36,7 +48,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ansiscope: %s\n", error.c_str());
     return 1;
   }
-  std::unique_ptr<TerminalHost> host = TerminalHost::Open(error);
+  std::unique_ptr<Host> host;
+  if (window) {
+    host = WindowHost::Open(error);
+  } else {
+    host = TerminalHost::Open(error);
+  }
   if (!host) {
     std::fprintf(stderr, "ansiscope: %s\n", error.c_str());
     return 1;

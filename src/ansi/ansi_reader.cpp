@@ -38,7 +38,8 @@ bool AnsiReader::Open(const std::string& path) {
   sauce_ = ReadSauceOfDescriptor(fd);
   dataEnd_ = sauce_ ? sauce_->dataEnd : UINT64_MAX;
   offset_ = 0;
-  next_ = end_ = buffer_.get();
+  bufferOffset_ = 0;
+  begin_ = next_ = end_ = buffer_.get();
   // Deciding may meet a read error; the file still counts as opened and
   // then reads as ended, with ReadFailed and ReadError set.
   DecideLineEnds();
@@ -51,7 +52,8 @@ void AnsiReader::OpenMemory(std::string_view bytes) {
   ended_ = true;  // there is nothing beyond the bytes to refill from
   sauce_ = ReadSauce(bytes);
   if (sauce_) bytes = bytes.substr(0, static_cast<std::size_t>(sauce_->dataEnd));
-  next_ = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  bufferOffset_ = 0;
+  begin_ = next_ = reinterpret_cast<const std::uint8_t*>(bytes.data());
   end_ = next_ + bytes.size();
   SetLineEnds(FindFirstMark(next_, bytes.size()) != FirstMark::Return);
 }
@@ -64,9 +66,10 @@ void AnsiReader::Close() {
   failed_ = false;
   error_ = 0;
   openError_ = 0;
-  next_ = end_ = nullptr;
+  begin_ = next_ = end_ = nullptr;
   sauce_.reset();
   offset_ = 0;
+  bufferOffset_ = 0;
   dataEnd_ = UINT64_MAX;
   SetLineEnds(false);
 }
@@ -88,17 +91,18 @@ bool AnsiReader::Fill() {
     got = ::read(fd_, buffer_.get(), wanted);
     if (got >= 0 || errno != EINTR) break;
   }
+  bufferOffset_ += static_cast<std::uint64_t>(end_ - begin_);
   if (got <= 0) {
     ended_ = true;
     if (got < 0) {
       failed_ = true;
       error_ = errno;
     }
-    next_ = end_ = buffer_.get();
+    begin_ = next_ = end_ = buffer_.get();
     return false;
   }
   offset_ += static_cast<std::uint64_t>(got);
-  next_ = buffer_.get();
+  begin_ = next_ = buffer_.get();
   end_ = next_ + got;
   return true;
 }
@@ -128,12 +132,14 @@ void AnsiReader::DecideLineEnds() {
     failed_ = true;
     error_ = errno != 0 ? errno : EIO;
     ended_ = true;
-    next_ = end_ = buffer_.get();
+    bufferOffset_ = 0;
+    begin_ = next_ = end_ = buffer_.get();
     return;
   }
   ended_ = false;
   offset_ = static_cast<std::uint64_t>(start);
-  next_ = end_ = buffer_.get();
+  bufferOffset_ = 0;
+  begin_ = next_ = end_ = buffer_.get();
 }
 
 void AnsiReader::SkipLineEnd() {

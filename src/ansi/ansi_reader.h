@@ -71,8 +71,11 @@ class AnsiReader {
     if (next_ == end_ && !Fill()) return true;
     return *next_ == kCtrlZ;
   }
+  // How many bytes of the stream have been read or skipped so far.
+  std::uint64_t Offset() const { return bufferOffset_ + static_cast<std::uint64_t>(next_ - begin_); }
 
  private:
+  friend class AnsiBytes;
   static constexpr std::uint8_t kLineFeed = 10;
   static constexpr std::uint8_t kReturn = 13;
   static constexpr std::uint8_t kCtrlZ = 26;
@@ -85,8 +88,10 @@ class AnsiReader {
 
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t capacity_;
+  const std::uint8_t* begin_ = nullptr;  // the start of the bytes in hand
   const std::uint8_t* next_ = nullptr;
   const std::uint8_t* end_ = nullptr;
+  std::uint64_t bufferOffset_ = 0;  // where in the stream begin_ stands
   int fd_ = -1;
   bool open_ = false;
   bool ended_ = true;  // nothing more comes from the file

@@ -7,5 +7,6 @@
 
 // Carries out the sequence whose ESC has just been read. It takes exactly
 // the characters its shape needs; a shape it does not know is dropped with
-// the characters taken so far, and what follows is ordinary text.
-void ReadSequence(AnsiReader& file, AnsiState& state);
+// the characters taken so far, and what follows is ordinary text. True for
+// a music sequence, which may have waited while its tune played.
+bool ReadSequence(AnsiReader& file, AnsiState& state);

@@ -12,4 +12,5 @@ struct AnsiState {
   std::uint32_t PrintCount = 0;  // ordinary items printed so far
   std::uint16_t PrintDelay = 0;  // milliseconds waited before every second printed item
   std::string MusicText;         // at most 255 characters
+  bool PlayTunes = true;         // false: music texts are read and skipped (a picture is being made)
 };

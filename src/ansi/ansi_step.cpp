@@ -2,12 +2,28 @@
 
 #include <cstdint>
 
+#include "ansi/ansi_bytes.h"
 #include "ansi/ansi_sequence.h"
+#include "ansi/ansi_sequence_tree.h"
 #include "platform/console.h"
 
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
+
+// How many items a run takes at most before the display looks at the
+// keyboard again: a few rows of art, some microseconds of work.
+constexpr int kItemsPerRun = 64;
+
+// The bytes that end a run of glyphs: the ones the console acts on (BEL,
+// BS, LF, CR), the ones that end a line or the file (CR, Ctrl-Z, and LF in
+// a file with Unix line ends) and ESC.
+constexpr struct RunEnds {
+  bool table[256] = {};
+  constexpr RunEnds() {
+    for (const int c : {7, 8, 10, 13, 26, 27}) table[c] = true;
+  }
+} kRunEnds;
 
 // An ordinary character, or none where the line or the file ended: both
 // count as a printed item, so an empty line is paced like a character.
@@ -15,6 +31,15 @@ void Print(AnsiState& state, bool present, std::uint8_t c) {
   ++state.PrintCount;
   if (state.PrintCount % 2 == 0) DelayMs(state.PrintDelay);
   if (present) WriteChar(c);
+}
+
+// The line-end step that follows every item.
+template <class Bytes>
+bool EndOfItem(Bytes& file) {
+  if (!file.AtLineEnd()) return false;
+  file.SkipLineEnd();
+  WriteText("\r\n");
+  return file.AtEnd();
 }
 
 }  // namespace
@@ -27,8 +52,37 @@ bool AnsiStep(AnsiReader& file, AnsiState& state) {
   } else {
     Print(state, present, c);
   }
-  if (!file.AtLineEnd()) return false;
-  file.SkipLineEnd();
-  WriteText("\r\n");
-  return file.AtEnd();
+  return EndOfItem(file);
+}
+
+// Without pacing nothing waits between two items (a tune aside), so
+// nobody can tell apart the characters written in one run: a row's glyphs
+// are one item, written in one go and counted once, and the items follow
+// each other without a look at the keyboard in between.
+bool AnsiRun(AnsiReader& file, AnsiState& state) {
+  if (state.PrintDelay != 0) return AnsiStep(file, state);
+  AnsiBytes bytes(file);
+  bool ended = false;
+  for (int item = 0; item < kItemsPerRun && !ended; ++item) {
+    std::uint8_t c = 0;
+    bool waited = false;
+    if (!bytes.Peek(c)) {
+      ++state.PrintCount;
+    } else if (c == kEsc) {
+      bytes.Skip(1);
+      waited = ansi_sequence_tree::ReadSequenceFrom(bytes, state);
+    } else if (kRunEnds.table[c]) {
+      bytes.Skip(1);
+      ++state.PrintCount;
+      WriteChar(c);
+    } else {
+      const std::size_t written = WriteGlyphRun(bytes.Next(), bytes.Available(), kRunEnds.table);
+      bytes.Skip(written);
+      state.PrintCount += static_cast<std::uint32_t>(written);
+    }
+    ended = EndOfItem(bytes);
+    if (waited) break;
+  }
+  bytes.GiveBack();
+  return ended;
 }

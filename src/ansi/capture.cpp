@@ -189,26 +189,20 @@ void TakeSnapshot(int mode) {
   }
 }
 
-void ShowCapture(int /*mode*/) {
-  const std::string& path = Settings.ViewedCaptureFile;
+int LoadCapture(const std::string& path, const char*& failedStep) {
   // The open never waits, so a name that has become a pipe or a device
   // since the scan cannot hang the viewer; its size of 0 gives an empty
   // picture. Only a directory is refused, as it cannot be read at all.
+  failedStep = "Cannot open";
   int openError = 0;
   FileDescriptor file(OpenForReading(path, FileKind::Any, openError));
-  if (!file.IsOpen()) {
-    ShowFileError("Cannot open", path, openError);
-    return;
-  }
+  if (!file.IsOpen()) return openError;
   struct stat info;
   if (::fstat(file.Get(), &info) != 0) {
-    ShowFileError("Cannot read", path, errno);
-    return;
+    failedStep = "Cannot read";
+    return errno;
   }
-  if (S_ISDIR(info.st_mode)) {
-    ShowFileError("Cannot open", path, EISDIR);
-    return;
-  }
+  if (S_ISDIR(info.st_mode)) return EISDIR;
   // A pipe or a device is not read at all: a read could wait, or fail at
   // once on the descriptor that does not block, and what it sends is no picture.
   if (!S_ISREG(info.st_mode)) info.st_size = 0;
@@ -219,8 +213,8 @@ void ShowCapture(int /*mode*/) {
   std::vector<std::uint8_t> bytes(2 * static_cast<std::size_t>(cells));
   std::size_t got = 0;
   if (const int error = ReadUpTo(file.Get(), bytes.data(), bytes.size(), got); error != 0) {
-    ShowFileError("Cannot read", path, error);
-    return;
+    failedStep = "Cannot read";
+    return error;
   }
 
   if (size == kScreenBytes) {
@@ -231,8 +225,16 @@ void ShowCapture(int /*mode*/) {
   // A file that shrank since its size was taken gives the cells it still holds.
   std::uint8_t* memory = VideoCells();
   if (got >= 2) std::memcpy(memory, bytes.data(), got & ~std::size_t{1});
+  return 0;
+}
 
+void ShowCapture(int /*mode*/) {
+  const std::string& path = Settings.ViewedCaptureFile;
+  const char* failedStep = nullptr;
+  if (const int error = LoadCapture(path, failedStep); error != 0) {
+    ShowFileError(failedStep, path, error);
+    return;
+  }
   ReadLine();
-  file.Close();
   SetTextMode(3);
 }

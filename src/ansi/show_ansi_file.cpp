@@ -100,7 +100,7 @@ void ShowAnsiFile(unsigned delay, int mode) {
       // decides the size of every snapshot.
       if (Settings.LastKey == kSnapshotKey) TakeSnapshot(mode);
     }
-    if (AnsiStep(file, state)) break;
+    if (AnsiRun(file, state)) break;
   }
 
   if (file.ReadFailed()) {

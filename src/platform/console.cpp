@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -10,11 +11,14 @@
 
 namespace console_internal {
 ScreenModel gScreen;
+std::uint8_t* gCells = gScreen.cells.data();
 bool gBreakPending = false;
 bool gKeyCodeWaits = false;
 }  // namespace console_internal
 
+using console_internal::CellAt;
 using console_internal::gBreakPending;
+using console_internal::gCells;
 using console_internal::gScreen;
 
 namespace {
@@ -33,6 +37,7 @@ std::uint8_t gPendingScan = 0;
 void NoteKeys() { console_internal::gKeyCodeWaits = gScanPending || !gKeys.empty(); }
 std::uint64_t gLastPollActivity = ~std::uint64_t{0};
 std::uint64_t gSleepsAtLastPoll = ~std::uint64_t{0};
+RowLeavingHook gRowLeaving = nullptr;
 
 // Ctrl-Break: "^C", a line end, and the end of the program.
 void EndProgramOnBreak() {
@@ -97,21 +102,65 @@ void Changed() {
 }
 
 void FillCells(int column, int row, int count, std::uint8_t attribute) {
-  BlankCells(gScreen, gScreen.Index(column, row), count, attribute);
+  BlankCells(CellAt(column, row), count, attribute);
 }
 
+// Scrolling the whole screen moves no rows. On the first scroll its rows
+// are copied into the scroll area, and each further scroll only makes the
+// next row there the top one; when the area is used up, the rows move back
+// to its start in one move. Whoever else looks at the cells (Screen,
+// VideoCells) or changes the size of a row (the mode) settles the rows back
+// into the cell memory first; every other operation finds its cells
+// through CellAt wherever they are. The area holds many screens, so
+// a picture that scrolls hundreds of rows between two looks moves each
+// cell about twice, not once a row.
+constexpr std::size_t kScrollAreaBytes = 64 * 1024;
+std::array<std::uint8_t, kScrollAreaBytes> gScrollArea;
+
+std::size_t ScreenBytes() {
+  return 2 * static_cast<std::size_t>(gScreen.mode.columns) * static_cast<std::size_t>(gScreen.mode.rows);
+}
+
+void SettleScroll() {
+  if (gCells == gScreen.cells.data()) return;
+  std::memcpy(gScreen.cells.data(), gCells, ScreenBytes());
+  gCells = gScreen.cells.data();
+}
+
+bool WindowIsScreen() {
+  return gScreen.windowLeft == 1 && gScreen.windowTop == 1 && gScreen.windowRight == gScreen.mode.columns &&
+         gScreen.windowBottom == gScreen.mode.rows;
+}
+
+// The one place where rows leave the top of the window: on entry the top
+// row is still whole at CellAt(windowLeft, windowTop).
 void ScrollWindowUp() {
   const int width = gScreen.windowRight - gScreen.windowLeft + 1;
-  if (width == gScreen.mode.columns) {
-    // A window as wide as the screen is one block of rows: one move.
-    std::uint8_t* top = &gScreen.cells[2 * gScreen.Index(1, gScreen.windowTop)];
-    std::memmove(top, top + 2 * width, 2 * width * (gScreen.windowBottom - gScreen.windowTop));
-    FillCells(gScreen.windowLeft, gScreen.windowBottom, width, gScreen.attribute);
-    return;
+  const std::size_t rowBytes = 2 * static_cast<std::size_t>(width);
+  if (gRowLeaving != nullptr && gScreen.windowTop == 1 && width == gScreen.mode.columns) {
+    gRowLeaving(CellAt(1, 1), gScreen.mode);
   }
-  for (int row = gScreen.windowTop; row < gScreen.windowBottom; ++row) {
-    std::memmove(&gScreen.cells[2 * gScreen.Index(gScreen.windowLeft, row)],
-                 &gScreen.cells[2 * gScreen.Index(gScreen.windowLeft, row + 1)], 2 * width);
+  if (WindowIsScreen()) {
+    const std::size_t keptBytes = ScreenBytes() - rowBytes;
+    std::uint8_t* second = gCells + rowBytes;
+    std::uint8_t* const area = gScrollArea.data();
+    if (gCells == gScreen.cells.data()) {
+      std::memcpy(area, second, keptBytes);
+      gCells = area;
+    } else if (second + keptBytes + rowBytes > area + kScrollAreaBytes) {
+      std::memmove(area, second, keptBytes);
+      gCells = area;
+    } else {
+      gCells = second;
+    }
+  } else if (width == gScreen.mode.columns) {
+    // A window as wide as the screen is one block of rows: one move.
+    std::uint8_t* top = CellAt(1, gScreen.windowTop);
+    std::memmove(top, top + rowBytes, rowBytes * static_cast<std::size_t>(gScreen.windowBottom - gScreen.windowTop));
+  } else {
+    for (int row = gScreen.windowTop; row < gScreen.windowBottom; ++row) {
+      std::memmove(CellAt(gScreen.windowLeft, row), CellAt(gScreen.windowLeft, row + 1), rowBytes);
+    }
   }
   FillCells(gScreen.windowLeft, gScreen.windowBottom, width, gScreen.attribute);
 }
@@ -127,7 +176,8 @@ void LineFeed() {
 void PutChar(std::uint8_t c) {
   switch (c) {
     case 7:
-      CurrentHost().Bell();
+      // A console drawing a picture with no host has no bell to ring.
+      if (HostInstalled()) CurrentHost().Bell();
       return;
     case 8:
       if (gScreen.cursorColumn > gScreen.windowLeft) --gScreen.cursorColumn;
@@ -141,7 +191,7 @@ void PutChar(std::uint8_t c) {
     default:
       break;
   }
-  std::uint8_t* cell = &gScreen.cells[2 * gScreen.Index(gScreen.cursorColumn, gScreen.cursorRow)];
+  std::uint8_t* cell = CellAt(gScreen.cursorColumn, gScreen.cursorRow);
   cell[0] = c;
   cell[1] = gScreen.attribute;
   if (++gScreen.cursorColumn > gScreen.windowRight) {
@@ -166,7 +216,12 @@ BufferedKey NextKey() {
 
 }  // namespace
 
-ScreenModel& Screen() { return gScreen; }
+ScreenModel& Screen() {
+  SettleScroll();
+  return gScreen;
+}
+
+void SetRowLeavingHook(RowLeavingHook hook) { gRowLeaving = hook; }
 
 void StartConsole() {
   gKeys.clear();
@@ -176,7 +231,9 @@ void StartConsole() {
   gPreviousLine.clear();
   gLastPollActivity = ~std::uint64_t{0};
   gSleepsAtLastPoll = ~std::uint64_t{0};
+  gRowLeaving = nullptr;
   gScreen = ScreenModel{};
+  gCells = gScreen.cells.data();
   ResetPump();
   gLastDelayEnd = CurrentHost().Now();
   SetTextMode(3);
@@ -190,6 +247,7 @@ void CheckBreak() {
 
 void SetTextMode(int mode) {
   CheckBreak();
+  SettleScroll();
   gScreen.mode = TextModeFor(mode);
   gScreen.normalAttribute &= 0x7F;
   gScreen.attribute = gScreen.normalAttribute;
@@ -233,36 +291,16 @@ void ClearToLineEnd() {
   Changed();
 }
 
-void GotoCell(int column, int row) {
-  CheckBreak();
-  ++gConsoleActivity;
-  const int x = gScreen.windowLeft + column - 1;
-  const int y = gScreen.windowTop + row - 1;
-  if (column < 1 || row < 1 || x > gScreen.windowRight || y > gScreen.windowBottom) return;
-  gScreen.cursorColumn = x;
-  gScreen.cursorRow = y;
-  ++gScreenGeneration;
-}
-
-int CursorColumn() { return gScreen.cursorColumn - gScreen.windowLeft + 1; }
-int CursorRow() { return gScreen.cursorRow - gScreen.windowTop + 1; }
-
-void SetForeground(int n) {
-  ++gConsoleActivity;
-  n &= 0xFF;
-  const std::uint8_t colour = n < 16 ? n : ((n & 0x0F) | 0x80);
-  gScreen.attribute = (gScreen.attribute & 0x70) | colour;
-}
-
-void SetBackground(int n) {
-  ++gConsoleActivity;
-  gScreen.attribute = (gScreen.attribute & 0x8F) | ((n & 7) << 4);
-}
 
 void console_internal::WriteCharSlow(std::uint8_t c) {
   if (gBreakPending) EndProgramOnBreak();
   PutChar(c);
   Changed();
+}
+
+void console_internal::Wrap() {
+  gScreen.cursorColumn = gScreen.windowLeft;
+  LineFeed();
 }
 
 void WriteText(std::string_view text) {
@@ -432,6 +470,7 @@ void SetBrightBackgrounds(bool on) {
 }
 
 std::uint8_t* VideoCells() {
+  SettleScroll();
   Changed();
   return gScreen.cells.data();
 }

@@ -1,6 +1,9 @@
 #include "platform/host.h"
 
+#include <cerrno>
 #include <stdexcept>
+
+#include "platform/exec_error.h"
 
 namespace {
 Host* gHost = nullptr;
@@ -14,3 +17,9 @@ Host& CurrentHost() {
 }
 
 bool HostInstalled() { return gHost != nullptr; }
+
+ChildResult Host::RunChild(const ChildCommand&, const Frame&) {
+  ChildResult result;
+  result.errorCode = ProgramErrorCode(ENOSYS);
+  return result;
+}

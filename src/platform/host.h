@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/screen_model.h"
@@ -26,6 +27,9 @@ struct InputEvent {
   std::uint8_t ascii = 0;  // 0 for keys without a character code
   std::uint8_t scan = 0;
   int column = 1, row = 1;  // 1-based screen cell of the pointer
+  // A host that sees the pointer finer than a cell gives the mouse driver's
+  // pixel (640 x 200 space) instead; -1 when it does not.
+  int pixelX = -1, pixelY = -1;
   bool left = false, right = false, middle = false;
   int code = 0;
 };
@@ -35,6 +39,23 @@ struct Frame {
   const ScreenModel& screen;
   bool pointerVisible;       // the mouse driver shows its pointer
   int pointerColumn, pointerRow;
+};
+
+// A program to run as a child on the user's terminal: the file at `path`
+// (never looked up on a search path) with these arguments, argument 0
+// included, and the program's own environment.
+struct ChildCommand {
+  std::string path;
+  std::vector<std::string> arguments;
+};
+
+struct ChildResult {
+  // 0 when the child was started and has ended; otherwise the code of the
+  // failure (platform/exec_error.h).
+  int errorCode = 0;
+  // SIGINT, SIGTERM or SIGHUP when the program was told to end while the
+  // child ran (the child's session has been ended then); 0 otherwise.
+  int endingSignal = 0;
 };
 
 class Host {
@@ -57,6 +78,10 @@ class Host {
   virtual void SetMouseReporting(bool on) = 0;
   // Whether this host can report the mouse at all.
   virtual bool CanReportMouse() = 0;
+  // Lends the terminal to a child until it ends: the program's drawing and
+  // mouse reporting pause, `frame` is what the terminal shows when the child
+  // starts. A host without a terminal to lend starts nothing.
+  virtual ChildResult RunChild(const ChildCommand& command, const Frame& frame);
 };
 
 // The host that the console operations use. The program installs one at

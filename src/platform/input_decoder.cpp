@@ -244,6 +244,23 @@ NamedKey TildeKey(int number, unsigned& modifiers) {
 
 }  // namespace
 
+std::uint8_t ScanCodeOfAscii(std::uint8_t c) { return c < 128 ? kScanCodes[c] : 0; }
+
+static_assert(static_cast<int>(PcKey::F12) + 1 == kNoKey, "PcKey follows the table of named keys");
+
+std::uint8_t PcKeyScanCode(PcKey key, bool shift, bool ctrl, bool alt) {
+  std::vector<InputEvent> events;
+  PushNamed(static_cast<NamedKey>(key), (shift ? kShift : 0u) | (ctrl ? kCtrl : 0u) | (alt ? kAlt : 0u), events);
+  return events.front().scan;
+}
+
+bool AltKeyEvent(std::uint8_t c, InputEvent& event) {
+  std::vector<InputEvent> events;
+  if (!PushAlt(c, events)) return false;
+  event = events.front();
+  return true;
+}
+
 void InputDecoder::Feed(std::string_view bytes, TimePoint now, std::vector<InputEvent>& events) {
   Expire(now, events);
   moveAt_ = kNoMove;

@@ -6,11 +6,26 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host.h"
+
+// The PC's codes for the keys, for every host's keyboard. The scan code of
+// an ASCII character as the PC keyboard makes it (Ctrl+letter included), 0
+// where none.
+std::uint8_t ScanCodeOfAscii(std::uint8_t c);
+// The keys without a character, in this order.
+enum class PcKey { Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
+                   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12 };
+// The scan code of such a key with its modifiers; Alt outranks Ctrl
+// outranks Shift, as the BIOS knows one modifier a key.
+std::uint8_t PcKeyScanCode(PcKey key, bool shift, bool ctrl, bool alt);
+// The event of Alt with a character typed on the keyboard (Alt+1 is 0 and
+// 120); false when the PC has no Alt code for it.
+bool AltKeyEvent(std::uint8_t c, InputEvent& event);
 
 // A lone Esc and the start of a key's sequence begin with the same byte; a
 // sequence arrives in one burst, so an Esc that nothing follows within this

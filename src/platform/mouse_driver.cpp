@@ -29,6 +29,19 @@ void Read(std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
   cx = static_cast<std::uint16_t>(letGo ? gDriver.pressX : gDriver.pixelX);
   dx = static_cast<std::uint16_t>(letGo ? gDriver.pressY : gDriver.pixelY);
 }
+
+// The buttons as the host last saw them; a press is kept until it is read.
+void SetButtons(bool left, bool right, bool middle) {
+  const std::uint16_t before = ButtonBits();
+  gDriver.left = left;
+  gDriver.right = right;
+  gDriver.middle = middle;
+  if (const std::uint16_t pressed = ButtonBits() & ~before; pressed != 0) {
+    gDriver.unreadPresses |= pressed;
+    gDriver.pressX = gDriver.pixelX;
+    gDriver.pressY = gDriver.pixelY;
+  }
+}
 }  // namespace
 
 std::string MouseDriverState::DefaultEntryCode() {
@@ -51,15 +64,13 @@ void MouseDriverReport(int column, int row, bool left, bool right, bool middle) 
   // A report inside the cell the pointer is already in keeps the exact pixel.
   if (x / CellWidth() != gDriver.pixelX / CellWidth()) gDriver.pixelX = x;
   if (y / CellHeight() != gDriver.pixelY / CellHeight()) gDriver.pixelY = y;
-  const std::uint16_t before = ButtonBits();
-  gDriver.left = left;
-  gDriver.right = right;
-  gDriver.middle = middle;
-  if (const std::uint16_t pressed = ButtonBits() & ~before; pressed != 0) {
-    gDriver.unreadPresses |= pressed;
-    gDriver.pressX = gDriver.pixelX;
-    gDriver.pressY = gDriver.pixelY;
-  }
+  SetButtons(left, right, middle);
+}
+
+void MouseDriverReportPixel(int x, int y, bool left, bool right, bool middle) {
+  gDriver.pixelX = std::clamp(x, 0, kMousePixelWidth - 1);
+  gDriver.pixelY = std::clamp(y, 0, kMousePixelHeight - 1);
+  SetButtons(left, right, middle);
 }
 
 int MouseDriverColumn() { return std::clamp(gDriver.pixelX / CellWidth() + 1, 1, ScreenColumns()); }

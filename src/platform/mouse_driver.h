@@ -37,6 +37,8 @@ MouseDriverState& MouseDriver();
 
 // The pointer moved to a screen cell with these buttons down (from the host).
 void MouseDriverReport(int column, int row, bool left, bool right, bool middle);
+// The same from a host that sees the driver's pixel itself.
+void MouseDriverReportPixel(int x, int y, bool left, bool right, bool middle);
 // The cell that the driver's pixel position lies in, for drawing the pointer.
 int MouseDriverColumn();
 int MouseDriverRow();

@@ -21,6 +21,7 @@ void BiosKeyboardHandler();
 InterruptHandler gTimerVector = BiosTimerHandler;
 InterruptHandler gKeyboardVector = BiosKeyboardHandler;
 InputEvent gCurrentKey;
+bool gKeysToChild = false;
 std::uint32_t gTicks = 0;
 
 TimePoint gNextTick;
@@ -49,7 +50,9 @@ constexpr std::uint32_t kMostCallsBetweenLooks = 1u << 10;
 std::uint32_t gCallsBetweenLooks = 1;
 TimePoint gLastLook;
 
-void BiosKeyboardHandler() { PushKey(gCurrentKey.ascii, gCurrentKey.scan); }
+void BiosKeyboardHandler() {
+  if (!gKeysToChild) PushKey(gCurrentKey.ascii, gCurrentKey.scan);
+}
 
 void DeliverTicks(TimePoint now) {
   if (now - gNextTick > kLongestTickBacklog) gNextTick = now;
@@ -68,7 +71,11 @@ void Dispatch(const InputEvent& event) {
       break;
     case InputKind::Mouse: {
       const int column = MouseDriverColumn(), row = MouseDriverRow();
-      MouseDriverReport(event.column, event.row, event.left, event.right, event.middle);
+      if (event.pixelX >= 0) {
+        MouseDriverReportPixel(event.pixelX, event.pixelY, event.left, event.right, event.middle);
+      } else {
+        MouseDriverReport(event.column, event.row, event.left, event.right, event.middle);
+      }
       // The pointer is drawn into the frame: a shown pointer that moved
       // makes a frame due, as a change of the screen does.
       if (MouseDriver().showCounter == 0 && (column != MouseDriverColumn() || row != MouseDriverRow())) {
@@ -130,7 +137,19 @@ void SetKeyboardVector(InterruptHandler handler) { gKeyboardVector = handler; }
 const InputEvent& CurrentKeyEvent() { return gCurrentKey; }
 std::uint32_t TimerTicks() { return gTicks; }
 
+void DeliverDueTicks() { DeliverTicks(CurrentHost().Now()); }
+
+TimePoint NextTickDue() { return gNextTick; }
+
+void DeliverChildKeys() {
+  gKeysToChild = true;
+  gCurrentKey = InputEvent{};
+  gKeyboardVector();
+  gKeysToChild = false;
+}
+
 void ResetPump() {
+  gKeysToChild = false;
   const TimePoint now = CurrentHost().Now();
   gTimerVector = BiosTimerHandler;
   gKeyboardVector = BiosKeyboardHandler;

@@ -53,6 +53,14 @@ void PumpStep(TimePoint deadline);
 // Presents the screen now, whatever the frame timer says.
 void PresentNow();
 
+// While a child has the terminal the hooks still run: the ticks that fall
+// due go to the timer vector, and each burst of the user's keys goes to the
+// keyboard vector (the saver counts it) while the keys themselves are the
+// child's, so the key buffer keeps none of them.
+void DeliverDueTicks();
+TimePoint NextTickDue();
+void DeliverChildKeys();
+
 // Starts the pump on the installed host: the tick and frame clocks begin now
 // and the vectors are the BIOS's own. Called once by the console's start-up.
 void ResetPump();

@@ -23,14 +23,21 @@ TextMode TextModeFor(int number) {
 
 void BlankCells(ScreenModel& screen, int first, int count, std::uint8_t attribute) {
   if (count <= 0) return;
-  std::uint8_t* start = &screen.cells[2 * static_cast<std::size_t>(first)];
-  start[0] = ' ';
-  start[1] = attribute;
-  // The blanks already made are copied after themselves, doubling each time.
+  BlankCells(&screen.cells[2 * static_cast<std::size_t>(first)], count, attribute);
+}
+
+void BlankCells(std::uint8_t* start, int count, std::uint8_t attribute) {
+  if (count <= 0) return;
+  // Four blanks at a time: a row is a few dozen stores, the whole memory a
+  // few thousand, with no call for either.
+  const std::uint8_t four[8] = {' ', attribute, ' ', attribute, ' ', attribute, ' ', attribute};
+  std::uint64_t pattern;
+  std::memcpy(&pattern, four, sizeof pattern);
   const std::size_t total = 2 * static_cast<std::size_t>(count);
-  for (std::size_t done = 2; done < total;) {
-    const std::size_t step = std::min(done, total - done);
-    std::memcpy(start + done, start, step);
-    done += step;
+  std::size_t done = 0;
+  for (; done + sizeof pattern <= total; done += sizeof pattern) std::memcpy(start + done, &pattern, sizeof pattern);
+  for (; done < total; done += 2) {
+    start[done] = ' ';
+    start[done + 1] = attribute;
   }
 }

@@ -47,9 +47,11 @@ struct ScreenModel {
 
 // Fills `count` cells of the memory from cell `first` (0-based, in memory
 // order) with blanks: a space in `attribute`. The console clears whole
-// screens and the whole memory often (every mode set), so this is a few
-// block copies rather than a store per cell.
+// screens and the whole memory often (every mode set) and a row at every
+// scroll, so this stores four cells at a time rather than one.
 void BlankCells(ScreenModel& screen, int first, int count, std::uint8_t attribute);
+// The same for `count` cells from `cells`, wherever they are kept.
+void BlankCells(std::uint8_t* cells, int count, std::uint8_t attribute);
 
 // Every change of the model that a host must show, counted. A host compares
 // it with the value it saw last; VideoCells() counts as a change because its

@@ -95,3 +95,10 @@ void ScriptedHost::SpeakerOff() {
   speakerHz_ = 0;
   tones.push_back({Elapsed(), 0});
 }
+
+ChildResult ScriptedHost::RunChild(const ChildCommand& command, const Frame& frame) {
+  children.push_back({command, Elapsed()});
+  if (childRunner) return childRunner(command, frame);
+  now_ += childRunTime;
+  return ChildResult{};
+}

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,17 @@ class ScriptedHost : public Host {
   int pointerColumn = 0, pointerRow = 0;
   Milliseconds pointerShownAt{0};
   bool mouseReporting = false;
+  // The children the program ran, in order, and when each started.
+  struct ChildRecord {
+    ChildCommand command;
+    Milliseconds at;
+  };
+  std::vector<ChildRecord> children;
+  // What a child does: by default it runs for `childRunTime` of the virtual
+  // clock and ends with the result 0. A test may look at the frame it
+  // starts on, or give another result.
+  std::function<ChildResult(const ChildCommand&, const Frame&)> childRunner;
+  Milliseconds childRunTime{1000};
 
   TimePoint Now() override { return now_; }
   void WaitUntil(TimePoint deadline) override;
@@ -69,6 +81,7 @@ class ScriptedHost : public Host {
   void SpeakerOff() override;
   void SetMouseReporting(bool on) override { mouseReporting = on; }
   bool CanReportMouse() override { return canReportMouse; }
+  ChildResult RunChild(const ChildCommand& command, const Frame& frame) override;
 
  private:
   struct Scripted {

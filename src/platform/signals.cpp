@@ -326,6 +326,8 @@ bool InstallSignalHandlers(std::string& error) {
   return true;
 }
 
+void RestoreSignalsForChild() { RestoreHandlers(); }
+
 int SignalWakeDescriptor() { return gWakePipe[0]; }
 
 void DrainSignalWake() {

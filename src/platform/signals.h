@@ -44,6 +44,11 @@ class SignalShield {
   sigset_t saved_;
 };
 
+// In a child between fork and exec: puts back the actions that the program
+// found for the signals it took over, so that the child starts with them
+// (an exec keeps an ignored signal ignored). Async-signal-safe.
+void RestoreSignalsForChild();
+
 // The read end of the self-pipe, to poll beside the terminal.
 int SignalWakeDescriptor();
 void DrainSignalWake();

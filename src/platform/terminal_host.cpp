@@ -14,7 +14,9 @@
 #include <utility>
 
 #include "platform/audio.h"
+#include "platform/exec_error.h"
 #include "platform/mouse_driver.h"
+#include "platform/pty_relay.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
 
@@ -106,6 +108,7 @@ std::unique_ptr<TerminalHost> TerminalHost::OpenOn(int input, int output, std::s
 
   const ColourDepth depth = DetectColourDepth(std::getenv("TERM"), std::getenv("COLORTERM"));
   std::unique_ptr<TerminalHost> host(new TerminalHost(input, output, depth));
+  host->userMode_ = saved;
   gOpenHost = host.get();
   return host;
 }
@@ -264,4 +267,18 @@ void TerminalHost::SetMouseReporting(bool on) {
 bool TerminalHost::CanReportMouse() {
   const char* term = std::getenv("TERM");
   return TerminalReportsMouse(term ? term : "");
+}
+
+// The terminal goes to the child as the program found it (cooked, echoing),
+// with no mouse reports of the program's; it comes back in raw mode, with
+// every mode the child may have left reset, measured anew and drawn whole.
+ChildResult TerminalHost::RunChild(const ChildCommand& command, const Frame& frame) {
+  if (!outputOpen_ || !inputOpen_) return ChildResult{ProgramErrorCode(EIO), 0};
+  if (mouseReporting_) Write(kMouseOff);
+  RelayTerminal terminal{input_, output_, userMode_, renderer_};
+  const ChildResult result = RelayChild(terminal, command, frame);
+  decoder_ = InputDecoder();
+  UpdateSize();
+  if (mouseReporting_) Write(kMouseOn);
+  return result;
 }

@@ -4,6 +4,8 @@
 // terminal put back on every way out.
 #pragma once
 
+#include <termios.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ class TerminalHost : public Host {
   void SpeakerOff() override;
   void SetMouseReporting(bool on) override;
   bool CanReportMouse() override;
+  ChildResult RunChild(const ChildCommand& command, const Frame& frame) override;
 
   const Renderer& renderer() const { return renderer_; }
 
@@ -54,6 +57,7 @@ class TerminalHost : public Host {
   // The last wait's poll, for the read right after it.
   bool inputPolled_ = false, inputReady_ = false;
   TimePoint lastBell_{};
+  termios userMode_{};  // the terminal's settings as found: a child's
 };
 
 // Puts the terminal back from anywhere, also from a signal handler; does

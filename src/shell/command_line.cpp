@@ -85,6 +85,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& words) {
 
 std::string HelpText() {
   return "Usage: ansiscope [DIR | FILE]\n"
+         "       ansiscope --window [DIR | FILE]\n"
          "       ansiscope --help | --version\n"
          "\n"
          "A menu-driven viewer for ANSI art that runs in a terminal the way a DOS\n"
@@ -96,15 +97,18 @@ std::string HelpText() {
          "  FILE          start in the directory of FILE: show FILE as Display Ansi\n"
          "                does, then the file list of that directory on FILE; a .cap\n"
          "                file opens in the capture viewer, then the capture list\n"
+         "  --window      the same in a window of its own, drawn with the VGA fonts\n"
+         "                (Alt+Enter full screen, Alt+F12 square pixels); closing\n"
+         "                the window ends the program as SIGTERM does\n"
          "  -h, --help    show this text and exit\n"
          "  -V, --version show the version and exit\n"
          "\n"
          "Art with a SAUCE record that asks for iCE colours shows bright backgrounds\n"
          "instead of blink; the record itself is never drawn.\n"
          "\n"
-         "Exit status: 0 after Exit in the menu, 1 when the terminal, DIR or FILE\n"
-         "cannot be used (or after \"No sound\"), 2 for a wrong command line, 255\n"
-         "after Ctrl-C.\n";
+         "Exit status: 0 after Exit in the menu, 1 when the terminal (or the display),\n"
+         "DIR or FILE cannot be used (or after \"No sound\"), 2 for a wrong command\n"
+         "line, 143 after SIGTERM or the window's closing, 255 after Ctrl-C.\n";
 }
 
 std::string VersionText() { return "ansiscope " + std::string(kProgramVersion) + "\n"; }

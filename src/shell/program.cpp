@@ -8,6 +8,8 @@
 #include "files/change_directory.h"
 #include "files/change_file_mask.h"
 #include "help/help_browser.h"
+#include "launch/execute_program.h"
+#include "launch/exit_or_shell.h"
 #include "mouse/mouse.h"
 #include "mouse/mouse_on_off.h"
 #include "music/change_mod_volume.h"
@@ -98,6 +100,9 @@ void MainLoop() {
       case 3:
         DisplayAnsiFlow();
         break;
+      case 4:
+        ExecuteProgram();
+        break;
       case 5:
         DisplayCaptureFlow();
         break;
@@ -126,8 +131,8 @@ void MainLoop() {
         MouseOnOff();
         break;
       case 13:
-        // Until the exit dialog is built, the choice stays 13 and the
-        // program ends.
+        // Only its Yes leaves the choice at 13 and so ends the loop.
+        ExitOrShell(Settings.MenuChoice);
         break;
       default:
         // Items whose dialogs are not built yet return to the menu at once.

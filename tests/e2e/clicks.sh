@@ -107,5 +107,5 @@ else
   fail "after the flood of moves the pane shows:"
   show_pane clicks_fast
 fi
-tmux_ send-keys -t clicks_fast Escape
+leave_program clicks_fast
 check_restored clicks_fast 0 "Esc on the menu after quick clicks and moves"

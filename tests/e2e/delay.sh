@@ -103,5 +103,5 @@ else
   fail "F7 does not open the delay meter again:"
   show_pane pace
 fi
-tmux_ send-keys -t pace Escape
+leave_program pace
 check_restored pace 0 "Esc on the menu after the delay meter"

@@ -136,5 +136,5 @@ else
   tmux_ send-keys -t snap Escape
 fi
 wait_for 5 row_has snap 7 "Change Directory" || fail "Esc in the list does not return to the menu"
-tmux_ send-keys -t snap Escape
+leave_program snap
 check_restored snap 0 "Esc on the menu after the display"

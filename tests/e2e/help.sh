@@ -134,5 +134,5 @@ else
   why_not help $(menu_specs 11)
 fi
 
-tmux_ send-keys -t help Escape
+leave_program help
 check_restored help 0 "Esc on the menu"

@@ -58,5 +58,5 @@ else
   fail "F3 does not list the hostile names:"
   show_pane hostile
 fi
-wait_for 5 row_has hostile 7 "Change Directory" && tmux_ send-keys -t hostile Escape
+wait_for 5 row_has hostile 7 "Change Directory" && leave_program hostile
 check_restored hostile 0 "Esc on the menu after the hostile files"

@@ -146,6 +146,13 @@ start() {  # start NAME COLUMNS ROWS [DIRECTORY]
   tmux_ new-session -d -s "$1" -x "$2" -y "$3" -c "${4:-$art}" "$work/pane.sh '$work/$1' '$program'"
 }
 
+# leave_program NAME: Esc on the menu opens the exit dialog, whose "Y"
+# ends the program.
+leave_program() {
+  tmux_ send-keys -t "$1" Escape
+  wait_for 5 pane_has "$1" "EXIT to DOS" && tmux_ send-keys -t "$1" y
+}
+
 # The terminal is back as it was: normal screen, cursor shown.
 check_restored() {  # check_restored NAME EXPECTED-CODE HOW
   if wait_for 10 ended "$1"; then

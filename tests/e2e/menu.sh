@@ -106,9 +106,11 @@ wait_for 5 row_has menu 3 "HELP  MENU" || fail '"h" does not open the help topic
 tmux_ send-keys -t menu Escape
 check_highlight menu 11 '"h" and Esc'
 
-# Items whose dialogs do not exist yet come straight back, chosen.
+# F4 opens the Execute dialog; Esc there comes back on item 4.
 tmux_ send-keys -t menu F4
-check_highlight menu 4 "F4"
+wait_for 5 row_has menu 8 "DISPLAY VGA" || fail "F4 does not open the Execute dialog"
+tmux_ send-keys -t menu Escape
+check_highlight menu 4 "F4 and Esc"
 
 tmux_ send-keys -t menu m
 if wait_for 5 pane_has menu "MOUSE SUPPORT"; then
@@ -125,5 +127,5 @@ fi
 tmux_ send-keys -t menu Escape
 check_highlight menu 12 "Esc in the mouse dialog"
 
-tmux_ send-keys -t menu Escape
+leave_program menu
 check_restored menu 0 "Esc on the menu"

@@ -122,7 +122,7 @@ else
   fail "with support off, a click at column 30, row 9 and Up leave the pane showing:"
   show_pane mouse
 fi
-tmux_ send-keys -t mouse Escape
+leave_program mouse
 check_restored mouse 0 "Esc on the menu after the mouse"
 
 # Ctrl-C in the file list with support on: the shell after the program must

@@ -58,5 +58,5 @@ for entry in 1 2 5; do
 done
 
 tmux_ send-keys -t names Escape
-wait_for 5 row_has names 7 "Change Directory" && tmux_ send-keys -t names Escape
+wait_for 5 row_has names 7 "Change Directory" && leave_program names
 check_restored names 0 "Esc on the menu after the list of long names"

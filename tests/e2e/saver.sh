@@ -140,5 +140,5 @@ fi
 
 tmux_ send-keys -t saver Escape
 wait_for 5 row_has saver 7 "Change Directory" || fail "Esc does not leave the list"
-tmux_ send-keys -t saver Escape
+leave_program saver
 check_restored saver 0 "Esc on the menu"

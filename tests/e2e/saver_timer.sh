@@ -113,5 +113,5 @@ if open_timer saver "after Esc again"; then
   check_menu_back saver "Esc at once"
 fi
 
-tmux_ send-keys -t saver Escape
+leave_program saver
 check_restored saver 0 "Esc on the menu"

@@ -65,7 +65,7 @@ back_to_menu() {
   return 1
 }
 for pane in snapA snapB; do
-  back_to_menu "$pane" && tmux_ send-keys -t "$pane" Escape
+  back_to_menu "$pane" && leave_program "$pane"
   check_restored "$pane" 0 "Esc on the menu after the snapshot in $pane"
 done
 
@@ -85,5 +85,5 @@ if show_to_end snapEarlier welcome.ans "press any key"; then
   fi
 fi
 wait_for 5 pane_has snapEarlier "Select a File"
-back_to_menu snapEarlier && tmux_ send-keys -t snapEarlier Escape
+back_to_menu snapEarlier && leave_program snapEarlier
 check_restored snapEarlier 0 "Esc on the menu after the snapshot beside an earlier capture"

@@ -73,5 +73,5 @@ else
   fail "F5 does not list victim.cap:"
   show_pane swapped
 fi
-tmux_ send-keys -t swapped Escape
+leave_program swapped
 check_restored swapped 0 "Esc on the menu after the swapped files"

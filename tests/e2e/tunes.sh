@@ -44,7 +44,7 @@ else
 fi
 tmux_ send-keys -t tune_esc Escape
 wait_for 5 row_has tune_esc 7 "Change Directory" || fail "Esc in the list does not return to the menu"
-tmux_ send-keys -t tune_esc Escape
+leave_program tune_esc
 check_restored tune_esc 0 "Esc on the menu after a stopped tune"
 
 # Ctrl-C during the tune ends the program at once.
@@ -75,5 +75,5 @@ tmux_ send-keys -t noops Escape
 wait_for 5 pane_has noops "Select a File" || fail "a key at the end of noops.ans does not return to the list"
 tmux_ send-keys -t noops Escape
 wait_for 5 row_has noops 7 "Change Directory" || fail "Esc in the list does not return to the menu"
-tmux_ send-keys -t noops Escape
+leave_program noops
 check_restored noops 0 "Esc on the menu after noops.ans"

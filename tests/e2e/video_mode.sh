@@ -105,7 +105,7 @@ if pick_tall tall 12; then
   pane_has tall "$notice" && fail "tall: the size notice shows on a pane of 80 x 50"
   leave_display tall 12 50
 fi
-tmux_ send-keys -t tall Escape
+leave_program tall
 check_restored tall 0 "Esc in the menu after the 50-row display"
 
 # A pane of 80 x 25: the notice, never a part of the picture; the picture
@@ -142,5 +142,5 @@ if pick_tall short 0; then
   fi
   leave_display short 0 25
 fi
-tmux_ send-keys -t short Escape
+leave_program short
 check_restored short 0 "Esc in the menu after the display on a short pane"

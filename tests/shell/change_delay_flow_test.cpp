@@ -101,6 +101,7 @@ TEST_F(ChangeDelayFlowTest, TheMeterStoresItsValueZeroExtendedIntoTheDelay) {
     ExtendedKeys(0, c.scans);
     host.KeyAt(Milliseconds(0), c.last);
     host.KeyAt(Milliseconds(3000), kEsc);  // leaves the menu
+    host.KeyAt(Milliseconds(3500), 'y');   // and the program, in the exit dialog
     MainLoop();
     EXPECT_EQ(Settings.CharDelay, c.after);
     EXPECT_EQ(Settings.MenuSelection, 13);
@@ -115,6 +116,7 @@ TEST_F(ChangeDelayFlowTest, TheMenuOpensAgainOnChangeDelay) {
   host.KeyAt(Milliseconds(3000), 'H');
   host.KeyAt(Milliseconds(3000), kEnter);
   host.KeyAt(Milliseconds(6000), kEsc);
+  host.KeyAt(Milliseconds(6500), 'y');
   MainLoop();
   EXPECT_EQ(Settings.CharDelay, 1);
   EXPECT_TRUE(host.ScriptDone());
@@ -138,6 +140,7 @@ TEST_F(ChangeDelayFlowTest, TheNextDisplayIsPacedByTheNewDelay) {
     host.KeyAt(Milliseconds(5000), ' ');     // the picture is held until a key
     host.KeyAt(Milliseconds(5500), kEsc);    // leaves the list
     host.KeyAt(Milliseconds(6000), kEsc);    // leaves the menu
+    host.KeyAt(Milliseconds(6500), 'y');     // and the program
     DisplaySampler::Install(host);
     MainLoop();
     EXPECT_TRUE(host.ScriptDone());

@@ -55,8 +55,9 @@ TEST_F(HelpFlowTest, AfterTheHelpBrowserTheMenuOpensOnItsItem) {
     std::vector<std::string> screens;
   };
   const Case cases[] = {
-      {"Esc in the list", {27}, {"menu 1", "help 1", "menu 11", "help 1", "menu 11"}},
-      {"Esc on a page", {13, 27}, {"menu 1", "help 1", "page", "menu 11", "help 1", "menu 11"}},
+      // The last screen is the exit dialog's.
+      {"Esc in the list", {27}, {"menu 1", "help 1", "menu 11", "help 1", "menu 11", "other"}},
+      {"Esc on a page", {13, 27}, {"menu 1", "help 1", "page", "menu 11", "help 1", "menu 11", "other"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +73,7 @@ TEST_F(HelpFlowTest, AfterTheHelpBrowserTheMenuOpensOnItsItem) {
     host.KeyAt(Milliseconds(at += 500), 13);
     host.KeyAt(Milliseconds(at += 500), 27);
     host.KeyAt(Milliseconds(at += 500), 27);
+    host.KeyAt(Milliseconds(at += 500), 'y');  // Yes in the exit dialog
     MainLoop();
     EXPECT_TRUE(host.ScriptDone());
     EXPECT_EQ(Settings.MenuChoice, 13);

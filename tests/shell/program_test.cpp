@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/pump.h"
+#include "platform/run_program.h"
 #include "shell/program.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"
@@ -113,16 +114,53 @@ class MainLoopTest : public ProgramTest {
   std::filesystem::path empty_;
 };
 
-TEST_F(MainLoopTest, EscEndsTheLoop) {
+TEST_F(MainLoopTest, EscOpensTheExitDialogWhoseYesEndsTheLoop) {
   host.Key(27);
+  host.KeyAt(Milliseconds(1000), 'y');
   MainLoop();
   EXPECT_EQ(Settings.MenuChoice, 13);
+  EXPECT_TRUE(host.ScriptDone());
+}
+
+TEST_F(MainLoopTest, NoInTheExitDialogGoesOnWithTheMenuOnItsLastItem) {
+  host.Key(27);
+  host.KeyAt(Milliseconds(1000), 'n');
+  // The menu that follows opens on item 13: Enter there is the exit dialog again.
+  host.KeyAt(Milliseconds(2000), 13);
+  host.KeyAt(Milliseconds(3000), 'Y');
+  MainLoop();
+  EXPECT_EQ(Settings.MenuChoice, 13);
+  EXPECT_EQ(Settings.MenuSelection, 13);
+  EXPECT_TRUE(host.ScriptDone());
+}
+
+TEST_F(MainLoopTest, TheShellOfTheExitDialogRunsAndTheMenuComesBack) {
+  host.Key(27);
+  host.KeyAt(Milliseconds(1000), 's');
+  host.KeyAt(Milliseconds(4000), 27);
+  host.KeyAt(Milliseconds(5000), 'y');
+  MainLoop();
+  ASSERT_EQ(host.children.size(), 1u);
+  EXPECT_EQ(host.children[0].command.path, CommandInterpreterPath());
+  EXPECT_EQ(Settings.MenuChoice, 13);
+  EXPECT_TRUE(host.ScriptDone());
+}
+
+TEST_F(MainLoopTest, ExecuteOpensItsDialogAndEscThereReturnsToTheMenu) {
+  host.ExtendedKey(62);  // F4
+  host.KeyAt(Milliseconds(1000), 27);
+  host.KeyAt(Milliseconds(2000), 27);
+  host.KeyAt(Milliseconds(3000), 'y');
+  MainLoop();
+  EXPECT_TRUE(host.children.empty());
+  EXPECT_EQ(Settings.MenuSelection, 13);
   EXPECT_TRUE(host.ScriptDone());
 }
 
 TEST_F(MainLoopTest, DisplayAnsiInAnEmptyDirectoryShowsTheMessageThenTheMenu) {
   host.ExtendedKey(61);  // F3
   host.KeyAt(Milliseconds(5000), 27);
+  host.KeyAt(Milliseconds(5500), 'y');
   MainLoop();
   EXPECT_EQ(Settings.MenuSelection, 13);
   EXPECT_TRUE(host.ScriptDone());
@@ -136,16 +174,9 @@ TEST_F(MainLoopTest, ChangeFileMaskStoresAtMostTwelveCharactersAndTheMenuReopens
   host.KeyAt(Milliseconds(3000), 13);
   host.KeyAt(Milliseconds(4000), 13);
   host.KeyAt(Milliseconds(6000), 27);
+  host.KeyAt(Milliseconds(6500), 'y');
   MainLoop();
   EXPECT_EQ(Settings.AnsiMask, "abcdefghijkl");
-  EXPECT_TRUE(host.ScriptDone());
-}
-
-TEST_F(MainLoopTest, ItemsNotBuiltYetReturnToTheMenu) {
-  for (std::uint8_t scan : {62}) host.ExtendedKey(scan);  // F4
-  host.KeyAt(Milliseconds(5000), 27);
-  MainLoop();
-  EXPECT_EQ(Settings.MenuChoice, 13);
   EXPECT_TRUE(host.ScriptDone());
 }
 

@@ -70,6 +70,7 @@ TEST_F(SaverTimerItemTest, TheItemStoresTheTimeAndTheMenuReopensOnIt) {
     Fresh();
     ASSERT_EQ(Settings.SaverTicks, 5460);
     for (const Step& step : c.steps) host.KeyAt(Milliseconds(step.at), step.ascii, step.scan);
+    host.KeyAt(Milliseconds(c.steps.back().at + 500), 'y');  // Yes in the exit dialog
     MainLoop();
     EXPECT_EQ(Settings.SaverTicks, c.saverTicks);
     EXPECT_EQ(Settings.MenuChoice, 13);

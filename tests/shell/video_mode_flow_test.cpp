@@ -91,6 +91,7 @@ TEST_F(VideoModeFlowTest, TheModeChosenIsTheNextDisplaysAndTheMenuComesBackInEig
     host.KeyAt(Milliseconds(5000), ' ');         // the finished picture: back to the list
     host.KeyAt(Milliseconds(6000), 27);          // leave the list
     host.KeyAt(Milliseconds(7000), 27);          // leave the program
+    host.KeyAt(Milliseconds(7500), 'y');         // through the exit dialog
     DisplaySampler::Install();
     MainLoop();
     EXPECT_TRUE(host.ScriptDone());
@@ -112,6 +113,7 @@ TEST_F(VideoModeFlowTest, TheMenuOpensOnChangeVideoModeAfterTheDialog) {
   host.KeyAt(Milliseconds(3000), '5');
   host.KeyAt(Milliseconds(3500), 13);
   host.KeyAt(Milliseconds(5000), 27);
+  host.KeyAt(Milliseconds(5500), 'y');
   MainLoop();
   EXPECT_TRUE(host.ScriptDone());
   EXPECT_EQ(Settings.VideoMode, 259);

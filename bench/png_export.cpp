@@ -1,0 +1,205 @@
+// Pictures a second: the samples (the project's own art) drawn into PNGs
+// on one core and on several worker processes, the parts of one picture
+// (interpreting, painting, deflating) apart, and a tall 1 MB scroller. A
+// peer renderer on the machine is run on the same files for comparison;
+// without one the figure to compare with is the target: 1000 pictures a
+// second on one core.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ansi/ansi_reader.h"
+#include "ansi/ansi_state.h"
+#include "ansi/ansi_step.h"
+#include "export/export_batch.h"
+#include "export/export_picture.h"
+#include "platform/console.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const PictureFonts& Fonts() {
+  static const PictureFonts fonts = [] {
+    PictureFonts loaded;
+    std::string error;
+    if (!LoadVgaFont(16, loaded.font16, error) || !LoadVgaFont(8, loaded.font8, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::exit(1);
+    }
+    return loaded;
+  }();
+  return fonts;
+}
+
+// The samples' ANSI files, copied `copies` times into a directory of their own.
+struct Corpus {
+  fs::path dir;
+  std::vector<std::string> files;
+  explicit Corpus(int copies) {
+    dir = fs::temp_directory_path() / ("ansiscope-bench-" + std::to_string(getpid()) + "-" + std::to_string(copies));
+    fs::create_directories(dir / "out");
+    for (const auto& entry : fs::directory_iterator(fs::path(ANSISCOPE_BENCH_SOURCE_DIR) / "samples")) {
+      if (entry.path().extension() != ".ans") continue;
+      for (int i = 0; i < copies; ++i) {
+        const fs::path copy = dir / (std::to_string(i) + "-" + entry.path().filename().string());
+        fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
+        files.push_back(copy.string());
+      }
+    }
+  }
+  ~Corpus() { fs::remove_all(dir); }
+};
+
+ExportOptions Options(const Corpus& corpus) {
+  ExportOptions options;
+  options.outDir = (corpus.dir / "out").string();
+  options.force = true;
+  return options;
+}
+
+void BM_PicturesOnOneCore(benchmark::State& state) {
+  Corpus corpus(1);
+  PngWriter png;
+  const ExportOptions options = Options(corpus);
+  std::int64_t files = 0;
+  for (auto _ : state) {
+    for (const std::string& file : corpus.files) {
+      if (!ExportPicture(file, options, Fonts(), png).written) state.SkipWithError("a sample failed");
+      ++files;
+    }
+  }
+  state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PicturesOnOneCore)->Unit(benchmark::kMillisecond);
+
+// The batch of worker processes over 50 copies of the samples.
+void BM_PicturesWithJobs(benchmark::State& state) {
+  Corpus corpus(50);
+  const ExportOptions options = Options(corpus);
+  BatchOptions batch;
+  batch.jobs = static_cast<int>(state.range(0));
+  std::int64_t files = 0;
+  for (auto _ : state) {
+    if (RunBatch(corpus.files, options, Fonts(), batch) != 0) state.SkipWithError("a sample failed");
+    files += static_cast<std::int64_t>(corpus.files.size());
+  }
+  state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+  state.counters["cores"] = AvailableCores();
+}
+BENCHMARK(BM_PicturesWithJobs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The parts of one picture: the interpreter alone over the samples.
+void BM_InterpreterOverTheSamples(benchmark::State& state) {
+  Corpus corpus(1);
+  std::vector<std::string> texts;
+  for (const std::string& file : corpus.files) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    texts.push_back(all.str());
+  }
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      SetTextMode(3);
+      AnsiReader reader;
+      reader.OpenMemory(text);
+      AnsiState ansi;
+      ansi.PlayTunes = false;
+      while (!AnsiStep(reader, ansi)) {
+      }
+    }
+  }
+  state.counters["files/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * texts.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_InterpreterOverTheSamples)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintOneScreen(benchmark::State& state) {
+  SetTextMode(3);
+  std::vector<std::uint8_t> lines(16 * 321);
+  for (auto _ : state) {
+    for (int row = 1; row <= 25; ++row) {
+      PaintCellRow(Fonts().font16, &Screen().cells[2 * Screen().Index(1, row)], 80, false, BlinkBit::Blink,
+                   lines.data() + 1, 321);
+      benchmark::DoNotOptimize(lines.data());
+    }
+  }
+}
+BENCHMARK(BM_PaintOneScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_TallScrollerOf1MB(benchmark::State& state) {
+  Corpus corpus(0);
+  const fs::path file = corpus.dir / "scroller.ans";
+  {
+    std::ofstream out(file, std::ios::binary);
+    std::size_t size = 0;
+    for (int i = 0; size < 1000000; ++i) {
+      const std::string line = "\033[0;" + std::to_string(31 + i % 7) + "m line " + std::to_string(i) +
+                               " of the scroller \333\333\260\261\262\r\n";
+      out << line;
+      size += line.size();
+    }
+  }
+  ExportOptions options = Options(corpus);
+  options.tall = true;
+  PngWriter png;
+  for (auto _ : state) {
+    if (!ExportPicture(file.string(), options, Fonts(), png).written) state.SkipWithError("the scroller failed");
+  }
+}
+BENCHMARK(BM_TallScrollerOf1MB)->Unit(benchmark::kMillisecond);
+
+// A peer renderer, when the machine has one, over the same files, one
+// process a file as it is used; its files/s beside ours.
+void BM_PeerRenderer(benchmark::State& state) {
+  const char* peer = "ansilove";
+  std::string found;
+  if (const char* path = std::getenv("PATH")) {
+    std::stringstream dirs(path);
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+      if (!dir.empty() && access((dir + "/" + peer).c_str(), X_OK) == 0) {
+        found = dir + "/" + peer;
+        break;
+      }
+    }
+  }
+  if (found.empty()) {
+    state.SkipWithError("no peer renderer (ansilove) on this machine; compare with the target of 1000 files/s");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  Corpus corpus(1);
+  std::int64_t files = 0;
+  for (auto _ : state) {
+    for (const std::string& file : corpus.files) {
+      const std::string out = (corpus.dir / "out" / (fs::path(file).filename().string() + ".peer.png")).string();
+      char* argv[] = {const_cast<char*>(found.c_str()), const_cast<char*>("-o"), const_cast<char*>(out.c_str()),
+                      const_cast<char*>(file.c_str()), nullptr};
+      pid_t pid;
+      if (posix_spawn(&pid, found.c_str(), nullptr, nullptr, argv, environ) != 0) continue;
+      int status;
+      waitpid(pid, &status, 0);
+      ++files;
+    }
+  }
+  state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PeerRenderer)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

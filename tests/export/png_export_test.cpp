@@ -1,0 +1,130 @@
+// The command: its options, its exit codes, one line on standard error for
+// each file that fails, and the same pictures from any number of workers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/png_export.h"
+#include "files/scratch_directory.h"
+#include "png_reader.h"
+#include "support/scripted_console.h"
+
+namespace {
+
+class PngExportTest : public ScriptedConsoleTest {
+ protected:
+  // Runs the command; its standard error goes to `err`.
+  int Run(const std::vector<std::string>& args, std::string& err) {
+    testing::internal::CaptureStderr();
+    const int code = RunPngExport(args);
+    err = testing::internal::GetCapturedStderr();
+    return code;
+  }
+  ScratchDirectory dir;
+};
+
+int LineCount(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+TEST_F(PngExportTest, UsageErrorsEndWithCodeTwoAndDrawNothing) {
+  dir.Write("a.ans", "a\r\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--png"},
+      {"--png", "--mode", "80x43", "a.ans"},
+      {"--png", "--mode"},
+      {"--png", "--jobs", "0", "a.ans"},
+      {"--png", "--jobs", "many", "a.ans"},
+      {"--png", "--jobs=100000", "a.ans"},
+      {"--png", "--out"},
+      {"--png", "--tall=yes", "a.ans"},
+      {"--png", "--colour", "a.ans"},
+  };
+  for (const auto& args : cases) {
+    std::string err;
+    EXPECT_EQ(Run(args, err), 2) << args.back();
+    EXPECT_NE(err.find("usage: ansiscope --png FILE..."), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists("a.ans.png")) << args.back();
+  }
+}
+
+TEST_F(PngExportTest, ExitCodeOneWhenSomeFailAndTheRestAreDrawn) {
+  dir.Write("a.ans", "a\r\n");
+  dir.Write("b.ans", "b\r\n");
+  dir.Write("c.ans", "");
+  std::string err;
+  EXPECT_EQ(Run({"--png", "a.ans", "missing.ans", "b.ans", "c.ans"}, err), 1);
+  EXPECT_TRUE(std::filesystem::exists("a.ans.png"));
+  EXPECT_TRUE(std::filesystem::exists("b.ans.png"));
+  EXPECT_EQ(LineCount(err), 2) << err;
+  EXPECT_NE(err.find("ansiscope: missing.ans: cannot open it"), std::string::npos) << err;
+  EXPECT_NE(err.find("ansiscope: c.ans: it is empty"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\r'), std::string::npos) << "a progress bar on a standard error that is no terminal";
+
+  // Run again: each picture is there, so each file fails, until --force.
+  EXPECT_EQ(Run({"--png", "a.ans", "b.ans"}, err), 1);
+  EXPECT_EQ(LineCount(err), 2) << err;
+  EXPECT_EQ(Run({"--png", "--force", "a.ans", "b.ans"}, err), 0);
+  EXPECT_EQ(err, "");
+}
+
+TEST_F(PngExportTest, AControlByteInANameIsShownNotSent) {
+  std::string err;
+  EXPECT_EQ(Run({"--png", "evil\033]0;title\007.ans"}, err), 1);
+  EXPECT_EQ(err.find('\033'), std::string::npos) << err;
+  EXPECT_NE(err.find("evil\\x1B]0;title\\x07.ans"), std::string::npos) << err;
+}
+
+TEST_F(PngExportTest, ManyWorkersMakeTheSamePicturesAsOne) {
+  dir.MakeDirectory("one");
+  dir.MakeDirectory("many");
+  std::vector<std::string> files;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "art" + std::to_string(i) + ".ans";
+    std::string text;
+    for (int line = 0; line < 10 + i * 3; ++line) {
+      text += "\033[0;" + std::to_string(30 + (line + i) % 8) + ";" + std::to_string(40 + i % 8) + "m" + name +
+              " line " + std::to_string(line) + "\r\n";
+    }
+    dir.Write(name, text);
+    files.push_back(name);
+  }
+  files.push_back("missing.ans");
+  std::vector<std::string> args = {"--png", "--tall"};
+  args.insert(args.end(), files.begin(), files.end());
+  std::vector<std::string> one = args, many = args;
+  one.insert(one.end(), {"--jobs", "1", "--out", "one"});
+  many.insert(many.end(), {"--jobs=4", "--out", "many"});
+  std::string errOne, errMany;
+  EXPECT_EQ(Run(one, errOne), 1);
+  EXPECT_EQ(Run(many, errMany), 1);
+  EXPECT_EQ(errMany, errOne);
+  EXPECT_EQ(LineCount(errMany), 1) << errMany;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "art" + std::to_string(i) + ".ans.png";
+    const std::string picture = ReadWholeFile("one/" + name);
+    EXPECT_FALSE(picture.empty()) << name;
+    EXPECT_EQ(ReadWholeFile("many/" + name), picture) << name;
+    DecodedPng png;
+    std::string error;
+    ASSERT_TRUE(DecodePng(picture, png, error)) << name << ": " << error;
+    EXPECT_EQ(png.height, (10 + i * 3) * 16) << name;
+  }
+}
+
+TEST_F(PngExportTest, MissingFontsEndWithCodeOneAndSayWhere) {
+  dir.Write("a.ans", "a\r\n");
+  setenv("ANSISCOPE_FONT_DIR", dir.Path().c_str(), 1);
+  std::string err;
+  EXPECT_EQ(Run({"--png", "a.ans"}, err), 1);
+  EXPECT_EQ(LineCount(err), 1) << err;
+  EXPECT_NE(err.find("console-data"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists("a.ans.png"));
+}
+
+}  // namespace
