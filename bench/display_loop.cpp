@@ -1,6 +1,6 @@
 // The display loop's own cost: the same art from memory read by the bare
-// interpreter (AnsiStep after AnsiStep) and by the display loop, which tests
-// the keyboard before every item, on a host with the real clock that polls
+// interpreter (AnsiRun after AnsiRun, as the display reads) and by the
+// display loop, which tests the keyboard before every run or item, on a host with the real clock that polls
 // a descriptor for input as the terminal host does. The loop's figure is
 // printed beside the bare one; the aim is a loop within 15% of it.
 #include <benchmark/benchmark.h>
@@ -77,7 +77,7 @@ double BareSeconds(const std::string& art) {
   file.OpenMemory(art);
   AnsiState ansi;
   ansi.PrintDelay = 0;
-  while (!AnsiStep(file, ansi)) {
+  while (!AnsiRun(file, ansi)) {
   }
   benchmark::DoNotOptimize(Screen().cells.data());
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -92,7 +92,7 @@ double LoopSeconds(const std::string& art) {
   ansi.PrintDelay = 0;
   for (;;) {
     if (KeyWaitingWithoutPause()) ReadKeyCode();
-    if (AnsiStep(file, ansi)) break;
+    if (AnsiRun(file, ansi)) break;
   }
   benchmark::DoNotOptimize(Screen().cells.data());
   return std::chrono::duration<double>(Clock::now() - start).count();
