@@ -1,14 +1,22 @@
-// The display's pacing in real time: with a delay of n ms the wait before
-// every second character is n ms, so a pair of characters takes n ms
-// whatever the drawing costs (as long as it costs less than n). A host on
-// the real clock runs ShowAnsiFile over a file of known length; a slow
-// terminal is imitated by a Present that takes time.
+// The display's pacing in real time, on the terminal host's own clock and
+// waits: with a delay of n ms the wait before every second character is n
+// ms, so a pair of characters takes n ms whatever the drawing costs. The
+// terminal host runs on a pseudo-terminal whose output a thread reads away,
+// as a terminal would; ShowAnsiFile plays about ten seconds of art at each
+// delay, and the figure is printed beside the ideal.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,29 +24,62 @@
 #include "ansi/show_ansi_file.h"
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/terminal_host.h"
 #include "state/program_settings.h"
 
 namespace {
 
 using std::chrono::duration;
-using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// The last character of the file, and where it lands on an 80-column screen.
+// The last character of the file, and the only one of its kind.
 constexpr char kLastCharacter = 'E';
 
-class RealClockHost : public Host {
+// A pseudo-terminal of 80 x 25 whose output is read away as it comes.
+class DrainedPty {
  public:
-  RealClockHost(microseconds presentCost, int lastColumn, int lastRow)
-      : presentCost_(presentCost), lastColumn_(lastColumn), lastRow_(lastRow) {}
+  DrainedPty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master_);
+    unlockpt(master_);
+    slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ioctl(master_, TIOCSWINSZ, &size);
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (!stop_.load()) {
+        pollfd in{master_, POLLIN, 0};
+        if (poll(&in, 1, 20) > 0 && read(master_, buffer, sizeof buffer) <= 0) break;
+      }
+    });
+  }
+  ~DrainedPty() {
+    stop_.store(true);
+    reader_.join();
+    close(slave);
+    close(master_);
+  }
+  int slave = -1;
 
-  TimePoint Now() override { return Clock::now(); }
-  void WaitUntil(TimePoint deadline) override { std::this_thread::sleep_until(deadline); }
+ private:
+  int master_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
 
-  // Hands over one key once the last character is on the screen, which ends
-  // the display's wait at the end of the file.
+// The terminal host, and one key once the last character is on the screen,
+// which ends the display's wait at the end of the file.
+class FinishingHost : public Host {
+ public:
+  explicit FinishingHost(TerminalHost& terminal) : terminal_(terminal) {}
+
+  TimePoint Now() override { return terminal_.Now(); }
+  void WaitUntil(TimePoint deadline) override { terminal_.WaitUntil(deadline); }
   void ReadInput(std::vector<InputEvent>& events) override {
-    if (finished_ || Screen().CharAt(lastColumn_, lastRow_) != kLastCharacter) return;
+    terminal_.ReadInput(events);
+    if (finished_ || !LastCharacterShows()) return;
     finished_ = true;
     finishedAt_ = Now();
     InputEvent key;
@@ -46,14 +87,7 @@ class RealClockHost : public Host {
     key.ascii = 'x';
     events.push_back(key);
   }
-
-  // A terminal that takes this long to draw a frame.
-  void Present(const Frame&) override {
-    const TimePoint until = Now() + presentCost_;
-    while (Now() < until) {
-    }
-  }
-
+  void Present(const Frame& frame) override { terminal_.Present(frame); }
   void Bell() override {}
   void SpeakerTone(unsigned) override {}
   void SpeakerOff() override {}
@@ -63,32 +97,43 @@ class RealClockHost : public Host {
   TimePoint FinishedAt() const { return finishedAt_; }
 
  private:
-  microseconds presentCost_;
-  int lastColumn_, lastRow_;
+  static bool LastCharacterShows() {
+    const ScreenModel& screen = Screen();
+    for (int row = 1; row <= screen.mode.rows; ++row) {
+      for (int column = 1; column <= screen.mode.columns; ++column) {
+        if (screen.CharAt(column, row) == kLastCharacter) return true;
+      }
+    }
+    return false;
+  }
+
+  TerminalHost& terminal_;
   bool finished_ = false;
   TimePoint finishedAt_{};
 };
 
 std::string WriteArt(std::size_t characters) {
-  const std::string path = "/tmp/ansiscope_bench_pacing.ans";
+  const std::string path = "/tmp/ansiscope_bench_pacing_" + std::to_string(getpid()) + ".ans";
   std::ofstream out(path, std::ios::binary);
   out << std::string(characters - 1, 'x') << kLastCharacter;
   return path;
 }
 
-// Arguments: delay in ms, drawing cost of a frame in µs, characters.
-void BM_DisplayPacing(benchmark::State& state) {
+// Argument: the delay in ms. The file holds ten seconds of pairs at it.
+void BM_DisplayPacingOnTheTerminalHost(benchmark::State& state) {
   const auto delay = static_cast<unsigned>(state.range(0));
-  const microseconds presentCost(state.range(1));
-  const auto characters = static_cast<std::size_t>(state.range(2));
+  const std::size_t characters = 2 * 10'000 / delay;
   const std::string path = WriteArt(characters);
-  const int lastColumn = static_cast<int>((characters - 1) % 80) + 1;
-  const int lastRow = static_cast<int>((characters - 1) / 80) + 1;
-
+  DrainedPty pty;
+  std::string error;
+  std::unique_ptr<TerminalHost> terminal = TerminalHost::OpenOn(pty.slave, pty.slave, error);
+  if (!terminal) {
+    state.SkipWithError(("no terminal host: " + error).c_str());
+    return;
+  }
   double totalMs = 0;
-  std::size_t runs = 0;
   for (auto _ : state) {
-    RealClockHost host(presentCost, lastColumn, lastRow);
+    FinishingHost host(*terminal);
     InstallHost(&host);
     StartConsole();
     ResetProgramSettings();
@@ -99,28 +144,25 @@ void BM_DisplayPacing(benchmark::State& state) {
     InstallHost(nullptr);
     state.SetIterationTime(drawing.count() / 1000.0);
     totalMs += drawing.count();
-    ++runs;
   }
+  terminal.reset();
   const double pairs = static_cast<double>(characters) / 2.0;
-  state.counters["ms_per_pair"] = totalMs / static_cast<double>(runs) / pairs;
-  state.counters["us_per_char"] = totalMs * 1000.0 / static_cast<double>(runs) / static_cast<double>(characters);
+  const double perPair = totalMs / static_cast<double>(state.iterations()) / pairs;
+  state.counters["ideal_ms_per_pair"] = delay;
+  state.counters["ms_per_pair"] = perPair;
+  state.counters["off_ideal_pct"] = 100.0 * (perPair / delay - 1.0);
   std::remove(path.c_str());
 }
-
-// Screens are 80 x 25, so a file of at most 1999 characters does not scroll
-// and its last character stays where the host looks for it. The end is seen
-// at the first input read after the last character, up to about 10 ms late,
-// which spreads over hundreds of pairs.
-BENCHMARK(BM_DisplayPacing)
-    ->ArgNames({"delay_ms", "frame_us", "chars"})
-    ->Args({5, 0, 1000})
-    ->Args({5, 3000, 1000})
-    ->Args({1, 0, 1000})
-    ->Args({10, 0, 400})
-    ->Args({10, 6000, 400})
+// The end is seen at the first input read after the last character, well
+// within a millisecond, which spreads over thousands of pairs.
+BENCHMARK(BM_DisplayPacingOnTheTerminalHost)
+    ->ArgName("delay_ms")
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(1);
 
 // The peer in the same run: how late the system wakes a thread that sleeps
 // on a fixed schedule of `delay_ms`. Wake-ups later than the delay itself
@@ -144,7 +186,7 @@ void BM_SleepLateness(benchmark::State& state) {
   state.counters["late_ms_p90"] = lateness[lateness.size() * 9 / 10];
   state.counters["late_ms_max"] = lateness.back();
 }
-BENCHMARK(BM_SleepLateness)->ArgName("delay_ms")->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SleepLateness)->ArgName("delay_ms")->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,4 +1,6 @@
 // ansiscope: a viewer for ANSI art in the manner of a DOS text-screen utility.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   InstallHost(host.get());
-  OpenAudio();
+  // The menu does not wait for the sound system.
+  OpenAudioInBackground();
   int exitCode = 0;
   std::string fatal;
   try {
@@ -72,10 +75,16 @@ int main(int argc, char** argv) {
     exitCode = 1;
   }
   ShutDownQuietly();
-  CloseAudio();
+  const bool audioSettled = LeaveAudio();
   InstallHost(nullptr);
   host.reset();
   if (exitCode == 255) std::fputs("^C\n", stdout);
   if (!fatal.empty()) std::fprintf(stderr, "ansiscope: run-time error: %s\n", fatal.c_str());
+  if (!audioSettled) {
+    // The sound system is still being opened on its thread: the process
+    // ends without the exit handlers that thread might still be using.
+    std::fflush(nullptr);
+    _exit(exitCode);
+  }
   return exitCode;
 }

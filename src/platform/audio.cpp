@@ -3,12 +3,14 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
+#include <thread>
 
 #include "platform/audio_mixer.h"
 
@@ -21,10 +23,26 @@ constexpr int kWantedRate = 48000;
 constexpr int kWantedFrames = 480;
 constexpr int kChannels = 2;
 
-SDL_AudioDeviceID gDevice = 0;
-int gRate = 0;
-std::string gDriver;
+// The device is opened on a thread of its own at start-up (OpenAudioInBackground)
+// and published here last, when it is ready; everything else of audio runs
+// on the program's thread. The name has static storage: a program that ends
+// while the opening still runs leaves nothing for it to find destroyed.
+std::atomic<SDL_AudioDeviceID> gDevice{0};
+std::atomic<int> gRate{0};
+char gDriver[32] = "";
 std::FILE* gLogFile = nullptr;
+std::thread gOpener;
+std::atomic<bool> gOpenerDone{false};
+
+// The device is paused while nothing sounds, and its lock held, so that no
+// callback runs and SDL's thread, which would go on writing silence a
+// hundred times a second, sleeps on the lock instead. Kept by the program's
+// thread, which alone pauses, locks, unlocks and starts the device.
+bool gPaused = false;
+// SDL's disk driver writes a recording whose length is its clock: paused,
+// it goes on writing silence, and its thread is not held on the lock.
+bool gHoldLock = true;
+std::atomic<std::uint64_t> gCallbacks{0};
 
 // Frames mixed since the output opened: a place in the sound the device
 // plays, read by other threads.
@@ -85,19 +103,21 @@ void QuietAlsa() {
 }
 
 void FillBuffer(void*, Uint8* stream, int bytes) {
+  gCallbacks.fetch_add(1, std::memory_order_relaxed);
+  const int rate = gRate.load(std::memory_order_relaxed);
   const int frames = bytes / static_cast<int>(kChannels * sizeof(std::int16_t));
   const TimePoint now = Clock::now();
   // The buffer plays the real time since the one before: every moment lands
   // in exactly one buffer, whatever pace the driver keeps, and a change is
   // late by one buffer at most. After a stall only the last few buffers'
   // worth is spread out; older changes land at the start.
-  const auto nominal = std::chrono::nanoseconds(1'000'000'000LL * frames / gRate);
+  const auto nominal = std::chrono::nanoseconds(1'000'000'000LL * frames / rate);
   const Clock::duration longest = 4 * nominal;
   TimePoint start = gWindowKnown ? gWindowEnd : now - nominal;
   if (now - start > longest) start = now - longest;
   gWindowKnown = true;
   gWindowEnd = now;
-  MixVoices(reinterpret_cast<std::int16_t*>(stream), AudioWindow{start, now - start, frames, gRate});
+  MixVoices(reinterpret_cast<std::int16_t*>(stream), AudioWindow{start, now - start, frames, rate});
   gFramesMixed.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_release);
 }
 
@@ -114,61 +134,157 @@ bool OpenOn(const char* driver) {
   SDL_AudioSpec obtained{};
   // No changes allowed: SDL converts to what the device takes. (Letting the
   // dummy driver round the buffer up to 512 frames corrupts SDL's heap.)
-  gDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (gDevice == 0) {
+  // SDL opens the device paused; it is started when something sounds.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device == 0) {
     SDL_AudioQuit();
     return false;
   }
-  gRate = obtained.freq;
+  gRate.store(obtained.freq);
   const char* name = SDL_GetCurrentAudioDriver();
-  gDriver = name != nullptr ? name : "";
+  std::snprintf(gDriver, sizeof gDriver, "%s", name != nullptr ? name : "");
+  gHoldLock = std::strcmp(gDriver, "disk") != 0;
+  // It starts silent; the program's thread pauses it once a buffer of
+  // silence has been mixed.
+  gPaused = false;
+  SDL_PauseAudioDevice(device, 0);
+  gDevice.store(device, std::memory_order_release);
   return true;
+}
+
+void Hold(SDL_AudioDeviceID device, bool hold) {
+  if (!gHoldLock) return;
+  if (hold) {
+    SDL_LockAudioDevice(device);
+  } else {
+    SDL_UnlockAudioDevice(device);
+  }
+}
+
+// Starts the device when a tone or a voice sounds, pauses it when nothing
+// does and the last buffer has played out whatever was asked for.
+void UpdatePause() {
+  const SDL_AudioDeviceID device = gDevice.load(std::memory_order_acquire);
+  if (device == 0) return;
+  if (MixerSounding()) {
+    if (!gPaused) return;
+    // The first buffer after a pause plays from now, not from the pause.
+    gWindowKnown = false;
+    Hold(device, false);
+    SDL_PauseAudioDevice(device, 0);
+    gPaused = false;
+  } else if (!gPaused && MixerIdle()) {
+    SDL_PauseAudioDevice(device, 1);
+    Hold(device, true);
+    gPaused = true;
+  }
+}
+
+void JoinOpener() {
+  if (gOpener.joinable()) gOpener.join();
 }
 
 }  // namespace
 
 bool OpenAudio() {
-  if (gDevice != 0) return true;
+  if (gDevice.load() != 0) return true;
   RouteSdlLog();
   ResetSpeakerVoice();
   gWindowKnown = false;
   gFramesMixed.store(0);
   const int savedStderr = SilenceStderr();
   const bool opened = OpenOn(nullptr) || OpenOn("dummy");
-  if (opened && gDriver == "alsa") QuietAlsa();
+  if (opened && std::strcmp(gDriver, "alsa") == 0) QuietAlsa();
   RestoreStderr(savedStderr);
-  if (!opened) return false;
-  SDL_PauseAudioDevice(gDevice, 0);
+  return opened;
+}
+
+void OpenAudioInBackground() {
+  if (gOpener.joinable() || gDevice.load() != 0) return;
+  gOpenerDone.store(false);
+  // The process's signals keep being handled on its first thread; SDL's
+  // threads, started from this one, take the same mask.
+  sigset_t all, saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &saved);
+  gOpener = std::thread([] {
+    OpenAudio();
+    // SDL keeps its error messages per thread; this thread is not SDL's
+    // own, so they are given back here.
+    SDL_TLSCleanup();
+    gOpenerDone.store(true, std::memory_order_release);
+  });
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+void WaitForAudioOpening() { JoinOpener(); }
+
+void CloseAudio() {
+  JoinOpener();
+  const SDL_AudioDeviceID device = gDevice.load();
+  if (device == 0) return;
+  // Closing waits for SDL's thread, which must not be left on the lock.
+  if (gPaused) Hold(device, false);
+  const int savedStderr = SilenceStderr();
+  SDL_CloseAudioDevice(device);
+  SDL_AudioQuit();
+  RestoreStderr(savedStderr);
+  gDevice.store(0);
+  gRate.store(0);
+  gDriver[0] = '\0';
+  gPaused = false;
+}
+
+bool LeaveAudio() {
+  if (gOpener.joinable() && !gOpenerDone.load(std::memory_order_acquire)) {
+    gOpener.detach();
+    return false;
+  }
+  JoinOpener();
+  // Closing would wait for SDL's thread to drain two buffers, and quitting
+  // the ALSA driver for its hot-plug thread, which sleeps a tenth of a
+  // second between its looks: the device is paused and held instead, and
+  // left with the drivers to the end of the process.
+  const SDL_AudioDeviceID device = gDevice.load();
+  if (device != 0 && !gPaused) {
+    SDL_PauseAudioDevice(device, 1);
+    Hold(device, true);
+    gPaused = true;
+  }
   return true;
 }
 
-void CloseAudio() {
-  if (gDevice == 0) return;
-  const int savedStderr = SilenceStderr();
-  SDL_CloseAudioDevice(gDevice);
-  SDL_AudioQuit();
-  RestoreStderr(savedStderr);
-  gDevice = 0;
-  gRate = 0;
-  gDriver.clear();
+bool AudioIsOpen() { return gDevice.load(std::memory_order_acquire) != 0; }
+const char* AudioDriverName() { return AudioIsOpen() ? gDriver : ""; }
+int AudioOutputRate() { return AudioIsOpen() ? gRate.load() : 0; }
+std::uint64_t AudioFramesMixed() { return gFramesMixed.load(std::memory_order_acquire); }
+bool AudioPaused() { return AudioIsOpen() && gPaused; }
+std::uint64_t AudioCallbacks() { return gCallbacks.load(std::memory_order_relaxed); }
+
+void AudioSpeakerTone(unsigned hz) {
+  SpeakerVoiceChange(hz, Clock::now());
+  UpdatePause();
 }
 
-bool AudioIsOpen() { return gDevice != 0; }
-const char* AudioDriverName() { return gDriver.c_str(); }
-int AudioOutputRate() { return gRate; }
-std::uint64_t AudioFramesMixed() { return gFramesMixed.load(std::memory_order_acquire); }
+void AudioSpeakerOff() {
+  SpeakerVoiceChange(0, Clock::now());
+  UpdatePause();
+}
 
-void AudioSpeakerTone(unsigned hz) { SpeakerVoiceChange(hz, Clock::now()); }
-void AudioSpeakerOff() { SpeakerVoiceChange(0, Clock::now()); }
+void AudioUpkeep() { UpdatePause(); }
 
-bool AddAudioVoice(AudioVoiceRender render) { return AddMixerVoice(render); }
+bool AddAudioVoice(AudioVoiceRender render) {
+  const bool added = AddMixerVoice(render);
+  UpdatePause();
+  return added;
+}
 
 void RemoveAudioVoice(AudioVoiceRender render) {
   RemoveMixerVoice(render);
   // A callback that is running may still hold the voice; SDL's device lock
   // waits for it to finish.
-  if (gDevice != 0) {
-    SDL_LockAudioDevice(gDevice);
-    SDL_UnlockAudioDevice(gDevice);
+  if (const SDL_AudioDeviceID device = gDevice.load(std::memory_order_acquire); device != 0) {
+    SDL_LockAudioDevice(device);
+    SDL_UnlockAudioDevice(device);
   }
 }

@@ -22,6 +22,12 @@ std::atomic<std::size_t> gRingTail{0};  // written by the callback
 // asked for still wins.
 std::atomic<bool> gRingOverflowed{false};
 std::atomic<unsigned> gLatestHz{0};
+// Set while the device is closed: the first buffer starts from the last
+// change asked for.
+std::atomic<bool> gApplyLatest{false};
+// 1 + the ring position up to which the last buffer mixed every change,
+// when that buffer was silent (no tone, no voice); 0 when it was not.
+std::atomic<std::size_t> gMixedSilentThrough{0};
 
 // The voice itself: touched by the callback only.
 unsigned gVoiceHz = 0;
@@ -76,6 +82,9 @@ void RenderSquare(std::int32_t* mix, int first, int last, int rate) {
 void RenderSpeaker(std::int32_t* mix, const AudioWindow& window) {
   const TimePoint end = window.start + window.length;
   int frame = 0;
+  if (gApplyLatest.exchange(false, std::memory_order_acq_rel)) {
+    ApplySpeaker(gLatestHz.load(std::memory_order_relaxed), window.rate);
+  }
   std::size_t tail = gRingTail.load(std::memory_order_relaxed);
   const std::size_t head = gRingHead.load(std::memory_order_acquire);
   while (tail != head) {
@@ -118,9 +127,27 @@ void ResetSpeakerVoice() {
   gRingOverflowed.store(false);
   gVoiceHz = 0;
   gPhase = 0;
+  gMixedSilentThrough.store(0);
   // The device's rate is not known here; a first buffer applies it again.
-  const unsigned latest = gLatestHz.load();
-  if (latest != 0) SpeakerVoiceChange(latest, TimePoint{});
+  // Only the callback's side of the ring is touched: the program may ask
+  // for changes meanwhile, from its own thread.
+  gApplyLatest.store(true);
+}
+
+bool MixerIdle() {
+  if (gLatestHz.load(std::memory_order_relaxed) != 0) return false;
+  for (auto& slot : gVoices) {
+    if (slot.load(std::memory_order_acquire) != nullptr) return false;
+  }
+  return gMixedSilentThrough.load(std::memory_order_acquire) == gRingHead.load(std::memory_order_relaxed) + 1;
+}
+
+bool MixerSounding() {
+  if (gLatestHz.load(std::memory_order_relaxed) != 0) return true;
+  for (auto& slot : gVoices) {
+    if (slot.load(std::memory_order_acquire) != nullptr) return true;
+  }
+  return false;
 }
 
 bool AddMixerVoice(AudioVoiceRender render) {
@@ -141,6 +168,7 @@ void RemoveMixerVoice(AudioVoiceRender render) {
 
 void MixVoices(std::int16_t* out, const AudioWindow& window) {
   std::array<std::int32_t, 2 * kChunkFrames> mix;
+  bool voiced = false;
   for (int first = 0; first < window.frames; first += kChunkFrames) {
     const int frames = std::min(kChunkFrames, window.frames - first);
     const AudioWindow chunk{window.start + window.length * first / window.frames,
@@ -148,10 +176,18 @@ void MixVoices(std::int16_t* out, const AudioWindow& window) {
     std::fill(mix.begin(), mix.begin() + 2 * frames, 0);
     RenderSpeaker(mix.data(), chunk);
     for (auto& slot : gVoices) {
-      if (AudioVoiceRender render = slot.load(std::memory_order_acquire)) render(mix.data(), frames, window.rate);
+      if (AudioVoiceRender render = slot.load(std::memory_order_acquire)) {
+        render(mix.data(), frames, window.rate);
+        voiced = true;
+      }
     }
     for (int i = 0; i < 2 * frames; ++i) {
       out[2 * first + i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(mix[i], -32768, 32767));
     }
   }
+  // What lets the program pause the device: every change it asked for is
+  // mixed, and the buffer was silent.
+  const std::size_t tail = gRingTail.load(std::memory_order_relaxed);
+  const bool silent = !voiced && gVoiceHz == 0 && tail == gRingHead.load(std::memory_order_acquire);
+  gMixedSilentThrough.store(silent ? tail + 1 : 0, std::memory_order_release);
 }

@@ -32,5 +32,12 @@ void SpeakerVoiceChange(unsigned hz, TimePoint at);
 // no callback runs.
 void ResetSpeakerVoice();
 
+// The program's side, for pausing the device while nothing sounds: whether
+// a tone is asked for or a voice is in the mix (a voice counts as sounding
+// for as long as it is added, whatever it renders), and whether, besides,
+// the last buffer mixed was silent with every change asked for in it.
+bool MixerSounding();
+bool MixerIdle();
+
 bool AddMixerVoice(AudioVoiceRender render);
 void RemoveMixerVoice(AudioVoiceRender render);

@@ -13,6 +13,7 @@ namespace console_internal {
 ScreenModel gScreen;
 std::uint8_t* gCells = gScreen.cells.data();
 bool gBreakPending = false;
+bool gKeyCodeWaits = false;
 }  // namespace console_internal
 
 using console_internal::CellAt;
@@ -31,7 +32,11 @@ struct BufferedKey {
 std::deque<BufferedKey> gKeys;
 bool gScanPending = false;  // ReadKeyCode gave the 0 of an extended key
 std::uint8_t gPendingScan = 0;
+
+// Kept beside the buffer for the display's inline key test.
+void NoteKeys() { console_internal::gKeyCodeWaits = gScanPending || !gKeys.empty(); }
 std::uint64_t gLastPollActivity = ~std::uint64_t{0};
+std::uint64_t gSleepsAtLastPoll = ~std::uint64_t{0};
 RowLeavingHook gRowLeaving = nullptr;
 
 // Ctrl-Break: "^C", a line end, and the end of the program.
@@ -44,27 +49,34 @@ void EndProgramOnBreak() {
 std::string gPreviousLine;  // for Ctrl-D and Ctrl-F in ReadLine
 
 // The pacing schedule of DelayMs: a wait that follows the one before it
-// within one period continues that one's schedule, so that the time spent
-// drawing between two waits is not added to the next.
+// closely continues that one's schedule, so that the time spent drawing
+// between two waits is not added to the next, and a wait that starts
+// behind it is shorter by what it owes, however many periods that is.
+// Only a longer gap (the program did something else) starts anew.
 TimePoint gLastDelayEnd;
 constexpr std::chrono::milliseconds kLongestScheduleSlack{20};
 
-// Ctrl-C must end a wait of hours (a slow tune) as promptly as a short one.
-constexpr std::chrono::milliseconds kLongestBetweenBreakTests{50};
-
 // Waits until `end`, testing the break between steps of the pump. It is
 // tested here, in the console's wait, and not in the pump: a relay to a
-// child program pumps too and hands the child its own Ctrl-C. A wait with a
-// `stopKey` ends early, false, once that key code waits.
+// child program pumps too and hands the child its own Ctrl-C. A Ctrl-C
+// wakes the host's wait as any input does, so a wait of hours (a slow
+// tune) ends as promptly as a short one. A wait with a `stopKey` ends
+// early, false, once that key code waits. A wait that sleeps reads its
+// input when it wakes; one that has nothing left to wait pumps once.
 bool WaitTestingBreak(TimePoint end, std::optional<std::uint8_t> stopKey) {
   Host& host = CurrentHost();
-  Pump();
+  bool pumped = false;
   for (;;) {
     CheckBreak();
     if (stopKey && KeyCodeWaiting(*stopKey)) return false;
-    const TimePoint now = host.Now();
-    if (now >= end) return true;
-    PumpStep(std::min<TimePoint>(end, now + kLongestBetweenBreakTests));
+    if (host.Now() < end) {
+      PumpStep(end);
+    } else if (pumped) {
+      return true;
+    } else {
+      Pump();
+    }
+    pumped = true;
   }
 }
 
@@ -77,9 +89,7 @@ bool PacedDelay(unsigned ms, std::optional<std::uint8_t> stopKey) {
   const auto period = std::chrono::milliseconds(ms);
   const auto behind = now - gLastDelayEnd;
   const TimePoint start =
-      (behind >= Clock::duration::zero() && behind <= std::min<Clock::duration>(period, kLongestScheduleSlack))
-          ? gLastDelayEnd
-          : now;
+      (behind >= Clock::duration::zero() && behind <= kLongestScheduleSlack) ? gLastDelayEnd : now;
   gLastDelayEnd = start + period;
   if (WaitTestingBreak(gLastDelayEnd, stopKey)) return true;
   gLastDelayEnd = host.Now();  // a wait cut short leaves no schedule to keep
@@ -200,6 +210,7 @@ BufferedKey NextKey() {
   CheckBreak();
   const BufferedKey key = gKeys.front();
   gKeys.pop_front();
+  NoteKeys();
   return key;
 }
 
@@ -215,9 +226,11 @@ void SetRowLeavingHook(RowLeavingHook hook) { gRowLeaving = hook; }
 void StartConsole() {
   gKeys.clear();
   gScanPending = false;
+  NoteKeys();
   gBreakPending = false;
   gPreviousLine.clear();
   gLastPollActivity = ~std::uint64_t{0};
+  gSleepsAtLastPoll = ~std::uint64_t{0};
   gRowLeaving = nullptr;
   gScreen = ScreenModel{};
   gCells = gScreen.cells.data();
@@ -346,32 +359,40 @@ std::string ReadLine() {
 
 void PushKey(std::uint8_t ascii, std::uint8_t scan) {
   if (gKeys.size() < kKeyBufferSize) gKeys.push_back({ascii, scan});
+  NoteKeys();
 }
 
 void ClearKeyBuffer() {
   gKeys.clear();
   gScanPending = false;
+  NoteKeys();
 }
 
 bool KeyWaiting() {
   CheckBreak();
   if (gScanPending || !gKeys.empty()) return true;
   // A poll that follows a poll with nothing done in between is a waiting
-  // loop: let the host sleep a little instead of spinning.
-  if (gConsoleActivity == gLastPollActivity) {
+  // loop: let the host sleep a little instead of spinning. When another
+  // poll of the loop (the mouse's) slept since, the loop has had its sleep
+  // and its input: one sleep a turn, and the input that came during it is
+  // read by the poll that slept, whatever the phase of the ticks.
+  if (gConsoleActivity == gLastPollActivity && gPumpSleeps == gSleepsAtLastPoll) {
     PumpIdle();
   } else {
     Pump();
   }
   gLastPollActivity = gConsoleActivity;
+  gSleepsAtLastPoll = gPumpSleeps;
   CheckBreak();
   return !gKeys.empty();
 }
 
-bool KeyWaitingWithoutPause() {
+// Reached when a break or a key waits, when the host has told of input, or
+// when the count of the inline test has run out.
+bool console_internal::KeyWaitingWithoutPauseSlow() {
   CheckBreak();
   if (gScanPending || !gKeys.empty()) return true;
-  Pump();
+  pump_internal::BusyPump();
   gLastPollActivity = gConsoleActivity;
   CheckBreak();
   return !gKeys.empty();
@@ -400,12 +421,14 @@ std::uint8_t ReadKeyCode() {
   CheckBreak();
   if (gScanPending) {
     gScanPending = false;
+    NoteKeys();
     return gPendingScan;
   }
   const BufferedKey key = NextKey();
   if (key.ascii == 0) {
     gScanPending = true;
     gPendingScan = key.scan;
+    NoteKeys();
   }
   return key.ascii;
 }

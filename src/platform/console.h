@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/pump.h"
 #include "platform/screen_model.h"
 
 // Thrown to end the program: by ShutDown with its exit code, and by any
@@ -44,8 +45,10 @@ inline void DelayMs(unsigned ms);
 
 // The key test of a loop that does work of its own between two tests (the
 // display): it never lets the host sleep, since a turn of such a loop that
-// changed nothing on the console is still no idle poll.
-bool KeyWaitingWithoutPause();
+// changed nothing on the console is still no idle poll. It is tested before
+// every item of a file, so it costs a few tests and a count until the host
+// tells of input or a tick or a frame can be due (InputMayWait).
+inline bool KeyWaitingWithoutPause();
 // Whether the key code `code` waits anywhere in the buffer, behind other
 // keys too; takes nothing and does not pump.
 bool KeyCodeWaiting(std::uint8_t code);
@@ -108,7 +111,6 @@ void ClearKeyBuffer();
 
 // The interpreter writes one character at a time, so the common case (a
 // glyph that does not reach the window's edge) and a delay of 0 cost no call.
-extern std::uint64_t gConsoleActivity;  // platform/pump.h
 
 namespace console_internal {
 extern ScreenModel gScreen;
@@ -116,8 +118,10 @@ extern ScreenModel gScreen;
 // console's scroll area while scrolls of the whole screen are kept there.
 extern std::uint8_t* gCells;
 extern bool gBreakPending;
+extern bool gKeyCodeWaits;  // a key code waits in the buffer
 inline std::uint8_t* CellAt(int column, int row) { return gCells + 2 * gScreen.Index(column, row); }
 void WriteCharSlow(std::uint8_t c);
+bool KeyWaitingWithoutPauseSlow();
 // The cursor went past the window's right edge: to the next row's start.
 void Wrap();
 void DelayMsSlow(unsigned ms);
@@ -231,4 +235,13 @@ inline std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, c
 
 inline void DelayMs(unsigned ms) {
   if (ms != 0) console_internal::DelayMsSlow(ms);
+}
+
+inline bool KeyWaitingWithoutPause() {
+  using namespace console_internal;
+  if (!gBreakPending && !gKeyCodeWaits && !pump_internal::gInputMayWait.load(std::memory_order_relaxed) &&
+      --pump_internal::gCallsUntilClockLook != 0) {
+    return false;
+  }
+  return KeyWaitingWithoutPauseSlow();
 }

@@ -6,6 +6,7 @@
 // console operations, as they ran between two instructions on the PC.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -33,9 +34,17 @@ inline constexpr std::chrono::milliseconds kFramePeriod{16};
 
 // Delivers due ticks and new input, presents the screen when a frame is due.
 void Pump();
+
+// A host that learns of input between two pumps (a thread that watches the
+// terminal) says so here, from any thread. The display's key test, which
+// runs before every item of a file and so cannot read the clock each time,
+// pumps at its next call; otherwise it reads the clock only every so many
+// calls, a count kept to about a tenth of a millisecond of work, for the
+// ticks and frames (KeyWaitingWithoutPause in platform/console.h).
+void InputMayWait();
 // Called by a polling loop when a poll found nothing new: sleeps until the
-// next tick, frame or input, at most `longest`, so that waiting costs no CPU.
-void PumpIdle(std::chrono::milliseconds longest = std::chrono::milliseconds(50));
+// next tick, a frame that is due, or input, so that waiting costs no CPU.
+void PumpIdle();
 // One step of a wait: sleeps until `deadline`, the next tick or frame, or
 // input, whichever comes first, then delivers what is due. A wait that must
 // look at something between its steps (a break, a key) is made of these;
@@ -56,6 +65,18 @@ void DeliverChildKeys();
 // and the vectors are the BIOS's own. Called once by the console's start-up.
 void ResetPump();
 
+// Counts the sleeps of PumpStep: a poll that follows another poll's sleep
+// has had its wait already.
+extern std::uint64_t gPumpSleeps;
+
 // Counts console operations other than polls. A polling loop whose count has
 // not moved since its last poll is idle and may sleep.
 extern std::uint64_t gConsoleActivity;
+
+namespace pump_internal {
+// Calls of the busy key test left before it looks at the clock.
+extern std::uint32_t gCallsUntilClockLook;
+extern std::atomic<bool> gInputMayWait;
+// The busy key test's pump: when the count has run out or input may wait.
+void BusyPump();
+}  // namespace pump_internal

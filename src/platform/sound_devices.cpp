@@ -22,7 +22,10 @@ bool gRealDevice = false;
 
 }  // namespace
 
-void DetectSoundDevices() { gRealDevice = AudioIsOpen() && std::strcmp(AudioDriverName(), "dummy") != 0; }
+void DetectSoundDevices() {
+  WaitForAudioOpening();
+  gRealDevice = AudioIsOpen() && std::strcmp(AudioDriverName(), "dummy") != 0;
+}
 
 bool SoundDeviceListed(int device) {
   if (device == kSoundBlasterDevice) return gRealDevice;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/audio.h"
 #include "platform/exec_error.h"
@@ -116,9 +117,11 @@ TerminalHost::TerminalHost(int input, int output, ColourDepth depth)
     : input_(input), output_(output), renderer_(depth) {
   UpdateSize();
   lastBell_ = Now() - kBellInterval;
+  watch_ = std::make_unique<InputWatch>(input_, SignalWakeDescriptor());
 }
 
 TerminalHost::~TerminalHost() {
+  watch_.reset();
   RunUndoSteps();
   gOpenHost = nullptr;
 }
@@ -149,15 +152,24 @@ void TerminalHost::AfterSignals() {
 }
 
 void TerminalHost::WaitUntil(TimePoint deadline) {
+  inputPolled_ = false;
   if (!outputOpen_ && !outputLossTold_) return;  // the end is to be read now
   if (decoder_.Pending()) deadline = std::min(deadline, decoder_.Deadline());
   const TimePoint now = Now();
   if (deadline <= now) return;
-  // Rounded up, so that the wait does not end just before the deadline.
-  const auto wait = std::chrono::ceil<Milliseconds>(deadline - now);
-  const int timeout = static_cast<int>(std::min<Milliseconds::rep>(wait.count(), 60000));
+  // To the nanosecond, not rounded to whole milliseconds: a pacing of 1 ms
+  // keeps its time only so.
+  const auto wait = std::min<Clock::duration>(deadline - now, std::chrono::minutes(1));
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+  const timespec timeout{static_cast<time_t>(seconds.count()),
+                         static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
   pollfd fds[2] = {{SignalWakeDescriptor(), POLLIN, 0}, {inputOpen_ ? input_ : -1, POLLIN, 0}};
-  poll(fds, 2, timeout);  // a signal (EINTR) ends it early as well
+  // A signal (EINTR) ends it early as well.
+  if (ppoll(fds, 2, &timeout, nullptr) < 0) return;
+  // What this poll saw stands for the read that follows, which then needs
+  // no poll of its own: one poll a wake-up.
+  inputPolled_ = true;
+  inputReady_ = (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
@@ -165,9 +177,15 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
   AfterSignals();
   const TimePoint now = Now();
   decoded_.clear();
+  bool polled = std::exchange(inputPolled_, false);
   while (inputOpen_) {
-    pollfd in{input_, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) break;
+    if (polled) {
+      polled = false;
+      if (!inputReady_) break;
+    } else {
+      pollfd in{input_, POLLIN, 0};
+      if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) break;
+    }
     char buffer[4096];
     const ssize_t n = read(input_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
@@ -192,6 +210,7 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
     decoded_.push_back(quit);
   }
   decoder_.Expire(now, decoded_);
+  watch_->Read();
   for (InputEvent& event : decoded_) {
     if (event.kind == InputKind::Mouse) {
       // Terminal cells to screen cells; a report in the margins around the

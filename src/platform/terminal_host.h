@@ -12,6 +12,7 @@
 
 #include "platform/host.h"
 #include "platform/input_decoder.h"
+#include "platform/input_watch.h"
 #include "platform/renderer.h"
 
 class TerminalHost : public Host {
@@ -52,6 +53,9 @@ class TerminalHost : public Host {
   std::vector<InputEvent> decoded_;
   std::string frameBytes_;
   bool mouseReporting_ = false;
+  std::unique_ptr<InputWatch> watch_;
+  // The last wait's poll, for the read right after it.
+  bool inputPolled_ = false, inputReady_ = false;
   TimePoint lastBell_{};
   termios userMode_{};  // the terminal's settings as found: a child's
 };

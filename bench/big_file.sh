@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A 4 MB file at delay 0 in a tmux pane of 80 x 25: the time from Enter in
+# the file list to the file's last line showing, beside the time `cat` takes
+# to put the same art into a pane of the same size (from the command to the
+# same line showing). Median of 5 runs each; the target is at most 0.06 of
+# cat's time.
+#
+# usage: bench/big_file.sh PROGRAM [RUNS]
+set -u
+program=$(readlink -f "${1:?usage: bench/big_file.sh PROGRAM [RUNS]}")
+runs=${2:-5}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/ansiscope-big.XXXXXX")
+socket="big-bench-$$"
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
+unset TMUX
+export TERM=xterm-256color COLORTERM=truecolor
+marker="BIG-FILE-END"
+
+# The scrolling sample's colourful lines over and over, then the marker.
+python3 - "$here/../samples/scroller.ans" "$work/big.ans" "$marker" <<'PY'
+import sys
+body = open(sys.argv[1], "rb").read().split(b"\x1a")[0]
+lines = [l for l in body.split(b"\r\n") if l and b"\x1b[2J" not in l]
+out = bytearray()
+while len(out) < 4_000_000:
+    for l in lines:
+        out += l + b"\r\n"
+out += b"\x1b[0;1;32m" + sys.argv[3].encode() + b"\r\n\x1a"
+open(sys.argv[2], "wb").write(out)
+PY
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+shows() { tmux_ capture-pane -p -t "$1" | grep -q -- "$2"; }
+wait_text() {  # wait_text NAME TEXT SECONDS
+  local deadline=$((SECONDS + $3))
+  until shows "$1" "$2"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.005
+  done
+}
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
+: > "$work/program.ms"
+: > "$work/cat.ms"
+for run in $(seq 1 "$runs"); do
+  tmux_ new-session -d -s "p$run" -x 80 -y 25 -c "$work" "exec '$program'"
+  wait_text "p$run" "Change Directory" 10 || { echo "big_file: no menu" >&2; exit 1; }
+  tmux_ send-keys -t "p$run" F3
+  wait_text "p$run" "big.ans" 5 || { echo "big_file: big.ans not listed" >&2; exit 1; }
+  began=$(now_ms)
+  tmux_ send-keys -t "p$run" Enter
+  wait_text "p$run" "$marker" 120 || { echo "big_file: the program never showed the end" >&2; exit 1; }
+  echo $(($(now_ms) - began)) >> "$work/program.ms"
+  tmux_ kill-session -t "p$run"
+
+  tmux_ new-session -d -s "c$run" -x 80 -y 25 -c "$work" "sh"
+  sleep 0.3
+  began=$(now_ms)
+  tmux_ send-keys -t "c$run" "cat big.ans" Enter
+  wait_text "c$run" "$marker" 120 || { echo "big_file: cat never showed the end" >&2; exit 1; }
+  echo $(($(now_ms) - began)) >> "$work/cat.ms"
+  tmux_ kill-session -t "c$run"
+done
+program_ms=$(median < "$work/program.ms")
+cat_ms=$(median < "$work/cat.ms")
+awk -v p="$program_ms" -v c="$cat_ms" -v b="$(stat -c %s "$work/big.ans")" -v n="$runs" 'BEGIN {
+  printf "a %d-byte file at delay 0, median of %d: ansiscope %d ms, cat %d ms into the same pane: %.3f of cat (target at most 0.06)\n", b, n, p, c, p / c
+}'
+echo "runs (ms): ansiscope $(tr '\n' ' ' < "$work/program.ms")| cat $(tr '\n' ' ' < "$work/cat.ms")"

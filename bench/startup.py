@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Start-up and exit of the program as a user meets them, on a terminal of
+its own: the time from the start of the process to the main menu drawn, and
+from a SIGTERM (which wakes the program at once, where a key on the animated
+menu waits for the end of its frame) to the end of the process.
+
+usage: bench/startup.py PROGRAM [RUNS]      (20 runs by default)
+
+Prints the median and the slowest run of each beside the targets (start-up
+median under 30 ms, no run over 60 ms)."""
+import fcntl
+import os
+import pty
+import select
+import statistics
+import struct
+import sys
+import termios
+import time
+
+MENU_TEXT = b"Change Directory"
+
+
+def read_until(fd, needle, limit_s):
+    seen = b""
+    end = time.monotonic() + limit_s
+    while time.monotonic() < end:
+        ready, _, _ = select.select([fd], [], [], max(0.0, end - time.monotonic()))
+        if not ready:
+            continue
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            return False, seen
+        if not chunk:
+            return False, seen
+        seen += chunk
+        if needle is not None and needle in seen:
+            return True, seen
+    return False, seen
+
+
+def one_run(program, directory):
+    began = time.monotonic()
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(directory)
+        env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
+        os.execve(program, [program], env)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    found, _ = read_until(fd, MENU_TEXT, 10)
+    drawn = time.monotonic()
+    if not found:
+        os.kill(pid, 9)
+        os.waitpid(pid, 0)
+        os.close(fd)
+        return None
+    # Let the first animation steps run, then end the program.
+    read_until(fd, None, 0.2)
+    left = time.monotonic()
+    os.kill(pid, 15)
+    while True:
+        ready, _, _ = select.select([fd], [], [], 5)
+        try:
+            if not ready or not os.read(fd, 65536):
+                break
+        except OSError:
+            break
+    os.waitpid(pid, 0)
+    ended = time.monotonic()
+    os.close(fd)
+    return (drawn - began) * 1000, (ended - left) * 1000
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    program = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    directory = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples")
+    starts, exits = [], []
+    for _ in range(runs):
+        result = one_run(program, directory)
+        if result is None:
+            print("a run did not draw the menu within 10 s")
+            continue
+        starts.append(result[0])
+        exits.append(result[1])
+    if not starts:
+        sys.exit(1)
+    print(f"start-up to the menu drawn, {len(starts)} runs: median {statistics.median(starts):.1f} ms "
+          f"(target under 30), slowest {max(starts):.1f} ms (target at most 60), fastest {min(starts):.1f} ms")
+    print(f"SIGTERM on the menu to the end of the process: median {statistics.median(exits):.1f} ms, "
+          f"slowest {max(exits):.1f} ms (no 100 ms join)")
+
+
+main()
