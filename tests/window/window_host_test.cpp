@@ -496,10 +496,14 @@ Outcome RunWindowed(const char* display, const char* wayland) {
     if (display) setenv("DISPLAY", display, 1); else unsetenv("DISPLAY");
     if (wayland) setenv("WAYLAND_DISPLAY", wayland, 1); else unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
-    // A sanitizer build's leak checker lists its suppressions on standard
-    // error at the end; that list is not the program's.
+    // A sanitizer build's leak checker would report the system's libdbus
+    // (which SDL opens) and list its suppressions on standard error at the
+    // end; neither is the program's. The suppressions are named here, so the
+    // test holds however it is started.
     const char* lsan = std::getenv("LSAN_OPTIONS");
-    setenv("LSAN_OPTIONS", (std::string(lsan ? lsan : "") + ":print_suppressions=0").c_str(), 1);
+    const std::string suppressions = std::string(ANSISCOPE_SOURCE_DIR) + "/tests/window/lsan.supp";
+    setenv("LSAN_OPTIONS",
+           (std::string(lsan ? lsan : "") + ":suppressions=" + suppressions + ":print_suppressions=0").c_str(), 1);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(o, STDOUT_FILENO);
