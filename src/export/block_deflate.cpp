@@ -45,8 +45,10 @@ class BlockDeflater::Stream {
     }
     stream_.next_in = job.input.data() + job.dictionary;
     stream_.avail_in = static_cast<uInt>(job.DataBytes());
-    // Room for the block at its worst and the flush's marker; grown if short.
-    job.output.resize(deflateBound(&stream_, job.DataBytes()) + 16);
+    // Art deflates to a small part of its size: room for a quarter of the
+    // block at first (vectors touch what they hold, and many blocks are in
+    // flight), doubled whenever it fills.
+    job.output.resize(job.DataBytes() / 4 + 64);
     std::size_t used = 0;
     const int flush = job.last ? Z_FINISH : Z_SYNC_FLUSH;
     for (;;) {

@@ -215,9 +215,10 @@ TEST(PngWriterTest, ATallPictureInBlocksIsTheSameOnAnyThreads) {
 
 // Scan lines of just the mark's bytes stay one stream (the bytes of the
 // writer that never uses blocks); one line more goes in blocks, and both
-// read back line for line.
+// read back line for line. Lines of 1024 bytes meet the mark exactly.
 TEST(PngWriterTest, TheMarkBetweenOneStreamAndBlocks) {
-  constexpr int kWidth = 640;
+  constexpr int kWidth = 2046;
+  ASSERT_EQ(PngWriter::kBlocksFrom % PngWriter::LineBytes(kWidth), 0u);
   const int below = static_cast<int>(PngWriter::kBlocksFrom / PngWriter::LineBytes(kWidth));
   struct Case {
     const char* name;
