@@ -169,7 +169,7 @@ void BM_TallScrollerOf1MB(benchmark::State& state) {
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   state.counters["s/picture"] = took.count() / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-  state.counters["target_s"] = blocks ? 0.1 : 0.0;
+  if (blocks) state.counters["target_s"] = 0.1;
   state.counters["threads"] = blocks ? AvailableCores() : 1;
   const fs::path picture = corpus.dir / "out" / "scroller.ans.png";
   std::error_code ignored;
