@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -140,6 +141,9 @@ void BM_PaintOneScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintOneScreen)->Unit(benchmark::kMicrosecond);
 
+// The tall picture of a 1 MB scroller (10 000 rows, 51 MB of scan lines),
+// deflated in blocks on the cores (Arg 1) and as one stream (Arg 0), in the
+// same run; the target for the blocks is under 0.1 s a picture.
 void BM_TallScrollerOf1MB(benchmark::State& state) {
   Corpus corpus(0);
   const fs::path file = corpus.dir / "scroller.ans";
@@ -155,12 +159,23 @@ void BM_TallScrollerOf1MB(benchmark::State& state) {
   }
   ExportOptions options = Options(corpus);
   options.tall = true;
+  const bool blocks = state.range(0) != 0;
   PngWriter png;
+  png.SetThreads(AvailableCores());
+  png.SetOneStream(!blocks);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (!ExportPicture(file.string(), options, Fonts(), png).written) state.SkipWithError("the scroller failed");
   }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  state.counters["s/picture"] = took.count() / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  if (blocks) state.counters["target_s"] = 0.1;
+  state.counters["threads"] = blocks ? AvailableCores() : 1;
+  const fs::path picture = corpus.dir / "out" / "scroller.ans.png";
+  std::error_code ignored;
+  state.counters["bytes"] = static_cast<double>(fs::file_size(picture, ignored));
 }
-BENCHMARK(BM_TallScrollerOf1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TallScrollerOf1MB)->ArgName("blocks")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A peer renderer, when the machine has one, over the same files, one
 // process a file as it is used; its files/s beside ours.

@@ -50,9 +50,14 @@ std::vector<FileReport> ReportsOf(int index, const ExportResult& result) {
   return reports;
 }
 
+// The threads a picture's writer may deflate on: the cores shared among
+// the jobs, so that a batch does not ask for more than the machine has.
+int ThreadsPerJob(int jobs) { return std::max(1, AvailableCores() / std::max(1, jobs)); }
+
 int RunHere(const std::vector<std::string>& files, const ExportOptions& options, const PictureFonts& fonts,
             const BatchOptions& batch) {
   PngWriter png;
+  png.SetThreads(ThreadsPerJob(1));
   int failed = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const ExportResult result = ExportPicture(files[i], options, fonts, png);
@@ -66,8 +71,9 @@ int RunHere(const std::vector<std::string>& files, const ExportOptions& options,
 }
 
 [[noreturn]] void WorkerMain(const std::vector<std::string>& files, const ExportOptions& options,
-                             const PictureFonts& fonts, std::atomic<int>* next, int out) {
+                             const PictureFonts& fonts, std::atomic<int>* next, int out, int jobs) {
   PngWriter png;
+  png.SetThreads(ThreadsPerJob(jobs));
   const int count = static_cast<int>(files.size());
   for (;;) {
     const int i = next->fetch_add(1);
@@ -117,7 +123,7 @@ int RunBatch(const std::vector<std::string>& files, const ExportOptions& options
     if (pid == 0) {
       ::close(ends[0]);
       for (const Worker& w : workers) ::close(w.fd);
-      WorkerMain(files, options, fonts, next, ends[1]);
+      WorkerMain(files, options, fonts, next, ends[1], jobs);
     }
     ::close(ends[1]);
     if (pid < 0) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -18,7 +19,7 @@ constexpr std::uint8_t kFilterNone = 0;
 constexpr off_t kHeaderChunkAt = sizeof kSignature;
 // The search of deflate's level 6 (good 8, lazy 16, nice 128, chain 128)
 // cut to 64 candidates but taking matches of any length.
-constexpr int kGoodLength = 8, kMaxLazy = 8, kNiceLength = 258, kMaxChain = 64;
+constexpr DeflateSearch kSearch = {PngWriter::kLevel, 8, 8, 258, 64};
 
 void Put32(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -75,7 +76,12 @@ int PngWriter::Begin(int fd, int width, const Palette16& palette) {
   width_ = width;
   height_ = 0;
   deflateReset(&stream_);
-  deflateTune(&stream_, kGoodLength, kMaxLazy, kNiceLength, kMaxChain);  // the reset forgets it
+  deflateTune(&stream_, kSearch.goodLength, kSearch.maxLazy, kSearch.niceLength,
+              kSearch.maxChain);  // the reset forgets it
+  held_.clear();
+  streaming_ = false;
+  blocks_.reset();
+  compressedUsed_ = 0;
   stream_.next_out = compressed_.data();
   stream_.avail_out = static_cast<uInt>(compressed_.size());
   if (const int error = WriteAll(fd_, kSignature, sizeof kSignature); error != 0) return error;
@@ -111,21 +117,68 @@ int PngWriter::Deflate(int flush) {
   }
 }
 
+int PngWriter::StreamBytes(std::uint8_t* data, std::size_t size, int flush) {
+  if (size > std::numeric_limits<uInt>::max()) return EOVERFLOW;
+  stream_.next_in = data;
+  stream_.avail_in = static_cast<uInt>(size);
+  return Deflate(flush);
+}
+
+// The blocks' output, in data chunks of the same size as the stream's.
+int PngWriter::TakeCompressed(const std::uint8_t* data, std::size_t size) {
+  while (size != 0) {
+    const std::size_t take = std::min(size, compressed_.size() - compressedUsed_);
+    std::memcpy(compressed_.data() + compressedUsed_, data, take);
+    compressedUsed_ += take;
+    data += take;
+    size -= take;
+    if (compressedUsed_ == compressed_.size()) {
+      if (const int error = WriteChunk("IDAT", compressed_.data(), compressedUsed_); error != 0) return error;
+      compressedUsed_ = 0;
+    }
+  }
+  return 0;
+}
+
 int PngWriter::WriteLines(std::uint8_t* lines, int count) {
   const std::size_t lineBytes = LineBytes(width_);
   for (int i = 0; i < count; ++i) lines[i * lineBytes] = kFilterNone;
   const std::size_t size = lineBytes * static_cast<std::size_t>(count);
-  if (size > std::numeric_limits<uInt>::max()) return EOVERFLOW;
-  stream_.next_in = lines;
-  stream_.avail_in = static_cast<uInt>(size);
   height_ += count;
-  return Deflate(Z_NO_FLUSH);
+  if (blocks_) return blocks_->Add(lines, size);
+  if (streaming_) return StreamBytes(lines, size, Z_NO_FLUSH);
+  // The lines are held until the picture is known to be small (it ends) or
+  // tall (they pass the mark), so a small one is deflated as it always was.
+  held_.insert(held_.end(), lines, lines + size);
+  if (held_.size() <= kBlocksFrom) return 0;
+  int error = 0;
+  if (oneStream_) {
+    streaming_ = true;
+    error = StreamBytes(held_.data(), held_.size(), Z_NO_FLUSH);
+  } else {
+    blocks_ = std::make_unique<BlockDeflater>(
+        threads_, kSearch, [this](const std::uint8_t* data, std::size_t bytes) { return TakeCompressed(data, bytes); });
+    error = blocks_->Add(held_.data(), held_.size());
+  }
+  held_.clear();
+  held_.shrink_to_fit();
+  return error;
 }
 
 int PngWriter::Finish() {
-  stream_.next_in = nullptr;
-  stream_.avail_in = 0;
-  if (const int error = Deflate(Z_FINISH); error != 0) return error;
+  if (blocks_) {
+    int error = blocks_->Finish();
+    blocks_.reset();  // its threads end with the picture
+    if (error == 0 && compressedUsed_ != 0) error = WriteChunk("IDAT", compressed_.data(), compressedUsed_);
+    compressedUsed_ = 0;
+    if (error != 0) return error;
+  } else {
+    std::uint8_t* data = streaming_ ? nullptr : held_.data();
+    const std::size_t size = streaming_ ? 0 : held_.size();
+    const int error = StreamBytes(data, size, Z_FINISH);
+    held_.clear();
+    if (error != 0) return error;
+  }
   if (const int error = WriteChunk("IEND", nullptr, 0); error != 0) return error;
   std::uint8_t header[25];
   Header(header);

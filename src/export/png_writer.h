@@ -1,7 +1,9 @@
 // A writer of 16-colour PNG pictures (4-bit palette, no interlace) that
 // takes scan lines as they are made, so a picture of any height costs the
 // memory of one stretch of lines. The height is known only at the end, so
-// the picture goes into a file that can be written at any offset.
+// the picture goes into a file that can be written at any offset. A picture
+// whose scan lines pass kBlocksFrom bytes is deflated in blocks on a few
+// threads; a smaller one is one deflate stream, as it always was.
 #pragma once
 
 #include <zlib.h>
@@ -9,9 +11,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "export/block_deflate.h"
 #include "platform/palette.h"
 
 using Palette16 = std::array<Rgb, 16>;
@@ -25,6 +29,10 @@ class PngWriter {
   // Level 6 with a shorter search and longer matches (deflateTune) keeps
   // within 1.32 times and costs about a sixth less time.
   static constexpr int kLevel = 6;
+
+  // Scan lines up to this many bytes (every picture of one screen) are
+  // held and deflated as one stream; beyond, the picture goes in blocks.
+  static constexpr std::size_t kBlocksFrom = BlockDeflater::kBlockBytes;
 
   PngWriter();
   ~PngWriter();
@@ -45,14 +53,28 @@ class PngWriter {
   int Finish();
   int Height() const { return height_; }
 
+  // The threads that deflate a tall picture's blocks (1: this thread alone);
+  // the bytes written are the same whatever the count.
+  void SetThreads(int threads) { threads_ = threads; }
+  // Every picture as one stream, however tall: for comparison.
+  void SetOneStream(bool one) { oneStream_ = one; }
+
  private:
   int Deflate(int flush);
+  int StreamBytes(std::uint8_t* data, std::size_t size, int flush);
+  int TakeCompressed(const std::uint8_t* data, std::size_t size);
   int WriteChunk(const char type[4], const std::uint8_t* data, std::size_t size);
   void Header(std::uint8_t out[25]) const;
 
   z_stream stream_{};
   bool ready_ = false;
   std::vector<std::uint8_t> compressed_;
+  std::vector<std::uint8_t> held_;  // scan lines not yet deflated
+  bool streaming_ = false;          // held_ went into stream_
+  std::unique_ptr<BlockDeflater> blocks_;
+  std::size_t compressedUsed_ = 0;  // of compressed_, from the blocks
+  int threads_ = 1;
+  bool oneStream_ = false;
   int fd_ = -1;
   int width_ = 0;
   int height_ = 0;
