@@ -19,8 +19,8 @@ class MusicDialogTest : public ScriptedConsoleTest {
     StopModule();
     ScriptedConsoleTest::TearDown();
   }
-  void WriteModule(const std::string& name, const TinyModule& spec = {.rows = 64}) {
-    WriteBytes(name, BuildTinyModule(spec));
+  void WriteModule(const std::string& name, const TinyModule& shape = {.rows = 64}) {
+    WriteBytes(name, BuildTinyModule(shape));
   }
   ScratchDirectory scratch_;
 };

@@ -45,8 +45,8 @@ class ModPlayerTest : public ::testing::Test {
     WriteBytes(path, bytes);
     return path;
   }
-  std::string Tiny(const TinyModule& spec, const std::string& name = "tiny.mod") {
-    return Write(name, BuildTinyModule(spec));
+  std::string Tiny(const TinyModule& shape, const std::string& name = "tiny.mod") {
+    return Write(name, BuildTinyModule(shape));
   }
   fs::path dir_;
 };

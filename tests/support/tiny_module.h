@@ -23,7 +23,7 @@ struct TinyModule {
 
 // A module of one pattern: row 1 starts a looped sine at full volume on the
 // tone channel; a pattern break on the last row ends the song there.
-inline std::vector<std::uint8_t> BuildTinyModule(const TinyModule& spec) {
+inline std::vector<std::uint8_t> BuildTinyModule(const TinyModule& shape) {
   std::vector<std::uint8_t> bytes(20, 0);
   const char title[] = "tiny";
   for (int i = 0; title[i] != '\0'; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(title[i]);
@@ -44,17 +44,17 @@ inline std::vector<std::uint8_t> BuildTinyModule(const TinyModule& spec) {
   bytes.push_back(1);    // song length
   bytes.push_back(127);  // restart
   for (int i = 0; i < 128; ++i) bytes.push_back(0);
-  const std::string tag = spec.channels == 8 ? "8CHN" : "M.K.";
+  const std::string tag = shape.channels == 8 ? "8CHN" : "M.K.";
   bytes.insert(bytes.end(), tag.begin(), tag.end());
   for (int row = 0; row < 64; ++row) {
-    for (int channel = 1; channel <= spec.channels; ++channel) {
+    for (int channel = 1; channel <= shape.channels; ++channel) {
       std::uint8_t cell[4] = {};
-      if (row == 0 && channel == spec.toneChannel) {
+      if (row == 0 && channel == shape.toneChannel) {
         cell[0] = kTinyPeriod >> 8;
         cell[1] = kTinyPeriod & 0xFF;
         cell[2] = 0x10;  // instrument 1
       }
-      if (row == spec.rows - 1 && channel == spec.channels) cell[2] |= 0x0D;  // pattern break: the end
+      if (row == shape.rows - 1 && channel == shape.channels) cell[2] |= 0x0D;  // pattern break: the end
       bytes.insert(bytes.end(), cell, cell + 4);
     }
   }
