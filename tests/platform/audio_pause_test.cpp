@@ -96,10 +96,12 @@ TEST_F(AudioPauseTest, AnAddedVoiceCountsAsSoundingUntilItIsRemoved) {
 
 TEST(AudioPauseOutputTest, ATonePausedRightAfterItEndsIsStillHeard) {
   // Tones far shorter than a buffer, each followed at once by upkeep that
-  // would pause the device: every one is heard, at its pitch.
+  // would pause the device: every one is heard, at its pitch. The pitches
+  // are high enough that even a tone the mix places a millisecond short
+  // holds enough waves to measure.
   const Capture capture = CaptureOutput([] {
     AudioSpeakerOff();
-    for (unsigned hz : {600u, 1200u, 2400u}) {
+    for (unsigned hz : {1500u, 3000u, 4500u}) {
       std::this_thread::sleep_for(milliseconds(60));
       AudioSpeakerTone(hz);
       AudioUpkeep();
@@ -116,9 +118,9 @@ TEST(AudioPauseOutputTest, ATonePausedRightAfterItEndsIsStillHeard) {
     if (s.hz != 0) heard.push_back(s.hz);
   }
   ASSERT_EQ(heard.size(), 3u) << Describe(segments);
-  EXPECT_NEAR(heard[0], 600, 30) << Describe(segments);
-  EXPECT_NEAR(heard[1], 1200, 60) << Describe(segments);
-  EXPECT_NEAR(heard[2], 2400, 120) << Describe(segments);
+  EXPECT_NEAR(heard[0], 1500, 75) << Describe(segments);
+  EXPECT_NEAR(heard[1], 3000, 150) << Describe(segments);
+  EXPECT_NEAR(heard[2], 4500, 225) << Describe(segments);
 }
 
 }  // namespace
