@@ -17,8 +17,8 @@
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
 #include "ansi/ansi_step.h"
-#include "platform/console.h"
-#include "platform/host.h"
+#include "platform/machine/console.h"
+#include "platform/machine/host.h"
 
 namespace {
 

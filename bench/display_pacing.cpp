@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "ansi/show_ansi_file.h"
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/terminal_host.h"
+#include "platform/machine/console.h"
+#include "platform/machine/host.h"
+#include "platform/terminal/terminal_host.h"
 #include "state/program_settings.h"
 
 namespace {

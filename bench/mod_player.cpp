@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_mixer.h"
-#include "platform/mod_player.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/mod_player.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "ansi/ansi_step.h"
 #include "export/export_batch.h"
 #include "export/export_picture.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "platform/renderer.h"
+#include "platform/vt/renderer.h"
 
 namespace {
 

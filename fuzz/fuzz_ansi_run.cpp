@@ -11,9 +11,9 @@
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
 #include "ansi/ansi_step.h"
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/scripted_host.h"
+#include "platform/machine/console.h"
+#include "platform/machine/host.h"
+#include "platform/machine/scripted_host.h"
 
 namespace {
 

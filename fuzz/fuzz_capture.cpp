@@ -18,9 +18,9 @@
 #include <string>
 
 #include "ansi/capture.h"
-#include "platform/console.h"
-#include "platform/pump.h"
-#include "platform/scripted_host.h"
+#include "platform/machine/console.h"
+#include "platform/machine/pump.h"
+#include "platform/machine/scripted_host.h"
 #include "state/program_settings.h"
 
 namespace {

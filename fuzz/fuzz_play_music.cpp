@@ -12,9 +12,9 @@
 
 #include "ansi/music_state.h"
 #include "ansi/play_music.h"
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/scripted_host.h"
+#include "platform/machine/console.h"
+#include "platform/machine/host.h"
+#include "platform/machine/scripted_host.h"
 
 namespace {
 

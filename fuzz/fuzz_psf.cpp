@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/psf_font.h"
-#include "platform/vga_font.h"
+#include "platform/fonts/psf_font.h"
+#include "platform/fonts/vga_font.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "export/png_export.h"
-#include "platform/audio.h"
-#include "platform/console.h"
-#include "platform/terminal_host.h"
-#include "platform/window_host.h"
+#include "platform/audio/audio.h"
+#include "platform/machine/console.h"
+#include "platform/terminal/terminal_host.h"
+#include "platform/window/window_host.h"
 #include "shell/command_line.h"
 #include "shell/display_flows.h"
 #include "shell/program.h"

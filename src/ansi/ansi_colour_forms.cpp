@@ -1,7 +1,7 @@
 #include "ansi/ansi_colour_forms.h"
 
 #include "ansi/ansi_step.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 namespace {
 

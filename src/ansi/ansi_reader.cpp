@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/open_for_reading.h"
+#include "platform/machine/open_for_reading.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ class AnsiReader {
   // OpenError().
   bool Open(const std::string& path);
   // Why the last Open failed: an errno value, or kNotRegularFile
-  // (platform/open_for_reading.h); 0 after an Open that succeeded.
+  // (platform/machine/open_for_reading.h); 0 after an Open that succeeded.
   int OpenError() const { return openError_; }
   // Reads from memory instead, for tests, benchmarks and fuzzing. The bytes
   // must outlive the reading.

@@ -11,7 +11,7 @@
 #include "ansi/ansi_colour_forms.h"
 #include "ansi/ansi_state.h"
 #include "ansi/play_music.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 namespace ansi_sequence_tree {
 

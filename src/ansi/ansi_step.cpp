@@ -5,7 +5,7 @@
 #include "ansi/ansi_bytes.h"
 #include "ansi/ansi_sequence.h"
 #include "ansi/ansi_sequence_tree.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 namespace {
 

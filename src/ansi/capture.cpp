@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "ansi/file_message.h"
-#include "platform/console.h"
-#include "platform/open_for_reading.h"
-#include "platform/screen_model.h"
-#include "platform/write_all.h"
+#include "platform/machine/console.h"
+#include "platform/machine/open_for_reading.h"
+#include "platform/machine/write_all.h"
+#include "platform/text/screen_model.h"
 #include "state/program_settings.h"
 
 namespace {

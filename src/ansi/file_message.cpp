@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/open_for_reading.h"
-#include "platform/utf8.h"
+#include "platform/machine/console.h"
+#include "platform/machine/open_for_reading.h"
+#include "platform/text/utf8.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ansi/music_state.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 namespace {
 

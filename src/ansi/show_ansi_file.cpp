@@ -9,7 +9,7 @@
 #include "ansi/capture.h"
 #include "ansi/file_message.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "state/program_settings.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/write_all.h"
+#include "platform/machine/write_all.h"
 
 namespace {
 

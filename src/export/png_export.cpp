@@ -10,7 +10,7 @@
 
 #include "export/export_batch.h"
 #include "export/export_picture.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 namespace {
 

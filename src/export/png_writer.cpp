@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/write_all.h"
+#include "platform/machine/write_all.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "export/block_deflate.h"
-#include "platform/palette.h"
+#include "platform/text/palette.h"
 
 using Palette16 = std::array<Rgb, 16>;
 

@@ -10,8 +10,8 @@
 #include "ansi/ansi_state.h"
 #include "ansi/ansi_step.h"
 #include "ansi/capture.h"
-#include "platform/console.h"
-#include "platform/open_for_reading.h"
+#include "platform/machine/console.h"
+#include "platform/machine/open_for_reading.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "export/png_writer.h"
-#include "platform/cell_painter.h"
-#include "platform/screen_model.h"
-#include "platform/vga_font.h"
+#include "platform/fonts/cell_painter.h"
+#include "platform/fonts/vga_font.h"
+#include "platform/text/screen_model.h"
 
 struct PictureFonts {
   CellFont font16;  // 25 rows

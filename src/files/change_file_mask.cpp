@@ -1,7 +1,7 @@
 #include "files/change_file_mask.h"
 
 #include "files/write_cells.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "screens/draw_screen.h"
 #include "state/program_settings.h"
 

@@ -1,5 +1,5 @@
 // How a host name looks on the CP437 screen: one cell a character, as
-// HostTextCells of platform/utf8.h makes them. Nothing of the name reaches
+// HostTextCells of platform/text/utf8.h makes them. Nothing of the name reaches
 // the terminal as it stands.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 inline constexpr std::size_t kPickerNameColumns = 12;
 

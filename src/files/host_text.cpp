@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 bool IsUndecodedByte(char32_t unit) { return unit >= kUndecodedByte && unit <= kUndecodedByte + 0xFF; }
 

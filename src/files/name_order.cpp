@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/host_text.h"
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace {
 

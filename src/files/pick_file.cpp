@@ -9,7 +9,7 @@
 #include "files/display_name.h"
 #include "files/write_cells.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "screens/draw_screen.h"
 #include "state/program_settings.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 void WriteCells(std::string_view cells) {
   CheckBreak();

@@ -5,7 +5,7 @@
 
 #include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "screens/draw_screen.h"
 #include "screens/swinging_marks.h"
 

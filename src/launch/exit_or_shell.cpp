@@ -5,8 +5,8 @@
 
 #include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
-#include "platform/run_program.h"
+#include "platform/machine/console.h"
+#include "platform/machine/run_program.h"
 #include "screens/draw_screen.h"
 #include "state/program_settings.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 // Polls the mouse into the mouse fields of Settings.
 void PollMouseIntoSettings();

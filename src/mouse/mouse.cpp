@@ -3,10 +3,10 @@
 #include <chrono>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/mouse_driver.h"
-#include "platform/pump.h"
+#include "platform/machine/console.h"
+#include "platform/machine/host.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/pump.h"
 #include "state/program_settings.h"
 
 std::uint16_t MouseCellWidth = 8;

@@ -2,8 +2,8 @@
 
 #include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
-#include "platform/mod_player.h"
+#include "platform/audio/mod_player.h"
+#include "platform/machine/console.h"
 #include "screens/draw_screen.h"
 #include "state/program_settings.h"
 

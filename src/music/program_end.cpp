@@ -1,6 +1,6 @@
 #include "music/program_end.h"
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 namespace {
 ProgramEndRoutine gProgramEnd = nullptr;

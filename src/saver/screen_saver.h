@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/pump.h"
-#include "platform/screen_model.h"
+#include "platform/machine/pump.h"
+#include "platform/text/screen_model.h"
 
 // What the saver keeps of the screen it covers: every visible cell of the
 // mode it found (80 x 50 too), the cursor and the colours then current.

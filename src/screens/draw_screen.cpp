@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "screens/picture_codec.h"
 #include "screens/screen_images.h"
 

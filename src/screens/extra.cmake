@@ -4,8 +4,8 @@ add_executable(picture_encoder
   ${PROJECT_SOURCE_DIR}/tools/picture_encoder.cpp
   ${dir}/picture_codec.cpp
   ${dir}/picture_source.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/utf8.cpp)
+  ${PROJECT_SOURCE_DIR}/src/platform/text/cp437.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/text/utf8.cpp)
 target_include_directories(picture_encoder PRIVATE ${PROJECT_SOURCE_DIR}/src)
 
 file(GLOB screens_art CONFIGURE_DEPENDS ${dir}/art/*.pic ${dir}/art/*.font ${dir}/art/*.txt)

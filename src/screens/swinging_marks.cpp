@@ -1,6 +1,6 @@
 #include "screens/swinging_marks.h"
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "state/program_settings.h"
 
 namespace {

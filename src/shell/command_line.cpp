@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/open_for_reading.h"
-#include "platform/utf8.h"
+#include "platform/machine/open_for_reading.h"
+#include "platform/text/utf8.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ansi/show_ansi_file.h"
 #include "files/pick_file.h"
 #include "files/scan_directory.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "state/file_table.h"
 #include "state/program_settings.h"
 

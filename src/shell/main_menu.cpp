@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "mouse/mouse.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "screens/draw_screen.h"
 #include "screens/swinging_marks.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ansi_run.h"
-#include "platform/open_for_reading.h"
+#include "platform/machine/open_for_reading.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
 #include "ansi/ansi_step.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 // Every step but the last takes at least one byte, so a stream of n bytes
 // ends within n + 1 steps; more means the interpreter stopped moving on.

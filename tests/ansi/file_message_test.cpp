@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/open_for_reading.h"
-#include "platform/pump.h"
+#include "platform/machine/console.h"
+#include "platform/machine/open_for_reading.h"
+#include "platform/machine/pump.h"
 #include "support/scripted_console.h"
 
 namespace {

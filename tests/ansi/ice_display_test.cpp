@@ -13,12 +13,12 @@
 
 #include "ansi/capture.h"
 #include "ansi/show_ansi_file.h"
-#include "platform/console.h"
-#include "platform/pump.h"
-#include "platform/renderer.h"
+#include "file_test_support.h"
+#include "platform/machine/console.h"
+#include "platform/machine/pump.h"
+#include "platform/vt/renderer.h"
 #include "sauce_bytes.h"
 #include "state/program_settings.h"
-#include "file_test_support.h"
 #include "support/scripted_console.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ansi/music_state.h"
 #include "ansi/play_music.h"
-#include "platform/sound_capture.h"
+#include "platform/audio/sound_capture.h"
 #include "support/scripted_console.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/pump.h"
-#include "state/program_settings.h"
 #include "file_test_support.h"
+#include "platform/machine/console.h"
+#include "platform/machine/pump.h"
+#include "state/program_settings.h"
 #include "support/scripted_console.h"
 
 namespace {

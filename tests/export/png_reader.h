@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/palette.h"
+#include "platform/text/palette.h"
 
 struct DecodedPng {
   int width = 0, height = 0;

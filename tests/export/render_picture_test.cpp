@@ -10,8 +10,8 @@
 #include "export/render_picture.h"
 #include "files/scratch_directory.h"
 #include "picture_check.h"
-#include "platform/console.h"
-#include "platform/host.h"
+#include "platform/machine/console.h"
+#include "platform/machine/host.h"
 #include "support/scripted_console.h"
 
 namespace {

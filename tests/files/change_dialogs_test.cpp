@@ -12,8 +12,8 @@
 
 #include "files/change_directory.h"
 #include "files/change_file_mask.h"
-#include "platform/console.h"
-#include "platform/pump.h"
+#include "platform/machine/console.h"
+#include "platform/machine/pump.h"
 #include "scratch_directory.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"

@@ -9,9 +9,9 @@
 
 #include "files/pick_file.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
-#include "platform/mouse_driver.h"
-#include "platform/pump.h"
+#include "platform/machine/console.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/pump.h"
 #include "state/file_table.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "files/write_cells.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "support/scripted_console.h"
 
 namespace {

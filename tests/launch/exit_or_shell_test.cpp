@@ -9,7 +9,7 @@
 #include <string>
 
 #include "launch/launch_test_support.h"
-#include "platform/run_program.h"
+#include "platform/machine/run_program.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "files/scratch_directory.h"
 #include "mouse/mouse.h"
-#include "platform/mouse_driver.h"
-#include "platform/pump.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/pump.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "mouse/mouse.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mouse_driver.h"
-#include "platform/pump.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/pump.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"
 

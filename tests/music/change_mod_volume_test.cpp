@@ -4,7 +4,7 @@
 
 #include "mouse/mouse.h"
 #include "music/music_dialog_support.h"
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_mixer.h"
 #include "state/program_settings.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/scratch_directory.h"
-#include "platform/mod_player.h"
+#include "platform/audio/mod_player.h"
 #include "support/scripted_console.h"
 #include "support/tiny_module.h"
 

@@ -12,9 +12,9 @@
 
 #include "ansi/capture.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
-#include "platform/mouse_driver.h"
-#include "platform/pump.h"
+#include "platform/machine/console.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/pump.h"
 #include "screens/draw_screen.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"

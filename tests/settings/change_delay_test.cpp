@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "mouse/mouse.h"
-#include "platform/console.h"
-#include "platform/mouse_driver.h"
-#include "platform/pump.h"
+#include "platform/machine/console.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/pump.h"
 #include "screens/draw_screen.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"

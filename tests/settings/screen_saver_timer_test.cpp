@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "mouse/mouse.h"
-#include "platform/mouse_driver.h"
-#include "platform/pump.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/pump.h"
 #include "screens/draw_screen.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "mouse/mouse.h"
-#include "platform/console.h"
-#include "platform/mouse_driver.h"
-#include "platform/pump.h"
-#include "platform/scripted_host.h"
+#include "platform/machine/console.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/pump.h"
+#include "platform/machine/scripted_host.h"
 #include "screens/draw_screen.h"
 #include "shell/program.h"
 #include "state/file_table.h"

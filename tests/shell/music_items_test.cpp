@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/mod_player.h"
-#include "platform/pump.h"
+#include "platform/audio/mod_player.h"
+#include "platform/machine/console.h"
+#include "platform/machine/pump.h"
 #include "shell/program.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"

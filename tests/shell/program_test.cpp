@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/pump.h"
-#include "platform/run_program.h"
+#include "platform/machine/console.h"
+#include "platform/machine/pump.h"
+#include "platform/machine/run_program.h"
 #include "shell/program.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/pump.h"
+#include "platform/machine/console.h"
+#include "platform/machine/pump.h"
 #include "saver/screen_saver.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "shell/program.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"

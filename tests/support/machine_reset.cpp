@@ -11,11 +11,11 @@
 #include <string>
 
 #include "mouse/mouse.h"
-#include "platform/audio.h"
-#include "platform/audio_mixer.h"
-#include "platform/console.h"
-#include "platform/mouse_driver.h"
-#include "platform/scripted_host.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/machine/console.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/scripted_host.h"
 #include "saver/screen_saver.h"
 #include "screens/draw_screen.h"
 #include "shell/program.h"

@@ -3,7 +3,7 @@
 // order the tests run in.
 #pragma once
 
-#include "platform/host.h"
+#include "platform/machine/host.h"
 
 // Ends a start-up that was never shut down, closes the audio output, puts
 // the speaker voice, the settings (freeing a file table left in them), the

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/scripted_host.h"
+#include "platform/machine/console.h"
+#include "platform/machine/scripted_host.h"
 
 // Resets the whole machine (support/machine_reset.h), installs a fresh
 // scripted host and starts the console on it (80 x 25 colour, attribute 7,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "support/scripted_console.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/machine/host.h"
 
 struct DrivenStep {
   std::string waitFor;  // a text on the screen (CP437 bytes)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/palette.h"
+#include "platform/text/palette.h"
 
 struct WindowShot {
   int width = 0, height = 0;

@@ -2,7 +2,7 @@
 // own events as a user's keys arrive, its snapshot against the terminal
 // host's, the window's pixels against the PNG export of the same screen,
 // the mouse in the driver's space, idle frames, and no display at all.
-#include "platform/window_host.h"
+#include "platform/window/window_host.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -27,9 +27,9 @@
 #include "export/png_reader.h"
 #include "export/png_writer.h"
 #include "export/render_picture.h"
-#include "platform/console.h"
-#include "platform/signals.h"
-#include "platform/terminal_host.h"
+#include "platform/machine/console.h"
+#include "platform/machine/signals.h"
+#include "platform/terminal/terminal_host.h"
 #include "shell/program.h"
 #include "state/program_settings.h"
 #include "support/machine_reset.h"

@@ -1,0 +1,237 @@
+#include "platform/child/child_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+
+#include "platform/text/utf8.h"
+
+namespace {
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void AppendColour(std::string& out, const VTermColor& colour, bool foreground) {
+  out += ';';
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    out += foreground ? "39" : "49";
+  } else if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    // The 16 colours in the form they usually come in, so that a terminal
+    // that tells the forms apart shows the same as before.
+    const int index = colour.indexed.idx;
+    if (index < 8) {
+      AppendNumber(out, (foreground ? 30 : 40) + index);
+    } else if (index < 16) {
+      AppendNumber(out, (foreground ? 90 : 100) + index - 8);
+    } else {
+      out += foreground ? "38;5;" : "48;5;";
+      AppendNumber(out, index);
+    }
+  } else {
+    out += foreground ? "38;2;" : "48;2;";
+    AppendNumber(out, colour.rgb.red);
+    out += ';';
+    AppendNumber(out, colour.rgb.green);
+    out += ';';
+    AppendNumber(out, colour.rgb.blue);
+  }
+}
+
+// The whole pen of a cell as one SGR that starts from the reset.
+std::string PenOf(const VTermScreenCell& cell) {
+  std::string pen = "\x1b[0";
+  if (cell.attrs.bold) pen += ";1";
+  if (cell.attrs.italic) pen += ";3";
+  if (cell.attrs.underline == VTERM_UNDERLINE_DOUBLE) {
+    pen += ";21";
+  } else if (cell.attrs.underline != VTERM_UNDERLINE_OFF) {
+    pen += ";4";
+  }
+  if (cell.attrs.blink) pen += ";5";
+  if (cell.attrs.reverse) pen += ";7";
+  if (cell.attrs.strike) pen += ";9";
+  AppendColour(pen, cell.fg, true);
+  AppendColour(pen, cell.bg, false);
+  pen += 'm';
+  return pen;
+}
+
+}  // namespace
+
+ChildScreen::ChildScreen(int columns, int rows)
+    : vt_(vterm_new(std::max(1, rows), std::max(1, columns))),
+      columns_(std::max(1, columns)),
+      rows_(std::max(1, rows)) {
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = [](VTermProp property, VTermValue* value, void* self) {
+      return ChildScreen::OnProperty(property, value, self);
+    };
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+ChildScreen::~ChildScreen() { vterm_free(vt_); }
+
+int ChildScreen::OnProperty(int property, void* value, void* self) {
+  ChildScreen& screen = *static_cast<ChildScreen*>(self);
+  const VTermValue& v = *static_cast<VTermValue*>(value);
+  if (property == VTERM_PROP_CURSORVISIBLE) screen.cursorVisible_ = v.boolean != 0;
+  if (property == VTERM_PROP_ALTSCREEN) screen.altScreen_ = v.boolean != 0;
+  return 1;
+}
+
+void ChildScreen::Feed(std::string_view bytes) {
+  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void ChildScreen::Resize(int columns, int rows) {
+  columns_ = std::max(1, columns);
+  rows_ = std::max(1, rows);
+  vterm_set_size(vt_, rows_, columns_);
+}
+
+std::string ChildScreen::TextAt(int column, int row) const {
+  VTermScreenCell cell{};
+  std::string text;
+  if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell)) return text;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0 && cell.chars[i] != 0xFFFFFFFFu; ++i) {
+    AppendUtf8(text, static_cast<char32_t>(cell.chars[i]));
+  }
+  return text;
+}
+
+void ChildScreen::AppendRedraw(std::string& out, bool autowrap) const {
+  // Autowrap off, so that the last cell of the last row does not scroll.
+  out += "\x1b[?7l\x1b[0m";
+  std::string pen = "\x1b[0m";
+  for (int row = 0; row < rows_; ++row) {
+    out += "\x1b[";
+    AppendNumber(out, row + 1);
+    out += 'H';
+    for (int column = 0; column < columns_;) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+      const std::string cellPen = PenOf(cell);
+      if (cellPen != pen) {
+        out += cellPen;
+        pen = cellPen;
+      }
+      if (cell.chars[0] == 0 || cell.chars[0] == 0xFFFFFFFFu) {
+        // A run of erased cells is erased again, so that it stays empty
+        // rather than becoming blanks; the cursor is moved past it.
+        int run = 1;
+        while (column + run < columns_) {
+          VTermScreenCell next{};
+          vterm_screen_get_cell(screen_, VTermPos{row, column + run}, &next);
+          if (next.chars[0] != 0 || PenOf(next) != cellPen) break;
+          ++run;
+        }
+        out += "\x1b[";
+        AppendNumber(out, run);
+        out += 'X';
+        if (column + run < columns_) {
+          out += "\x1b[";
+          AppendNumber(out, run);
+          out += 'C';
+        }
+        column += run;
+        continue;
+      } else {
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+          AppendUtf8(out, static_cast<char32_t>(cell.chars[i]));
+        }
+      }
+      column += std::max(1, static_cast<int>(cell.width));
+    }
+  }
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+  // The pen the child had in effect, so that what it writes next without
+  // setting colours comes out as it would have.
+  VTermScreenCell penCell{};
+  VTermValue value{};
+  VTermState* state = vterm_obtain_state(vt_);
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &value);
+  penCell.attrs.bold = value.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_ITALIC, &value);
+  penCell.attrs.italic = value.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
+  penCell.attrs.underline = static_cast<unsigned>(value.number) & 3u;
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &value);
+  penCell.attrs.blink = value.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
+  penCell.attrs.reverse = value.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_STRIKE, &value);
+  penCell.attrs.strike = value.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+  penCell.fg = value.color;
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+  penCell.bg = value.color;
+  out += PenOf(penCell);
+  out += "\x1b[";
+  AppendNumber(out, std::clamp(cursor.row, 0, rows_ - 1) + 1);
+  out += ';';
+  AppendNumber(out, std::clamp(cursor.col, 0, columns_ - 1) + 1);
+  out += 'H';
+  out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
+  if (autowrap) out += "\x1b[?7h";
+}
+
+namespace {
+
+bool SameColour(const VTermColor& a, const VTermColor& b) {
+  if (a.type != b.type) return false;
+  if (VTERM_COLOR_IS_INDEXED(&a)) return a.indexed.idx == b.indexed.idx;
+  return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+}
+
+bool SameCell(const VTermScreenCell& a, const VTermScreenCell& b) {
+  // The right half of a wide character shows nothing of its own (libvterm
+  // leaves the pen of whatever stood there before in it).
+  if (a.chars[0] == 0xFFFFFFFFu && b.chars[0] == 0xFFFFFFFFu) return true;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL; ++i) {
+    if (a.chars[i] != b.chars[i]) return false;
+    if (a.chars[i] == 0) break;
+  }
+  return a.width == b.width && a.attrs.bold == b.attrs.bold && a.attrs.underline == b.attrs.underline &&
+         a.attrs.italic == b.attrs.italic && a.attrs.blink == b.attrs.blink && a.attrs.reverse == b.attrs.reverse &&
+         a.attrs.strike == b.attrs.strike && SameColour(a.fg, b.fg) && SameColour(a.bg, b.bg);
+}
+
+}  // namespace
+
+bool ChildScreen::SameAs(const ChildScreen& other, std::string& difference) const {
+  if (columns_ != other.columns_ || rows_ != other.rows_) {
+    difference = "the sizes differ";
+    return false;
+  }
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < columns_; ++column) {
+      VTermScreenCell a{}, b{};
+      vterm_screen_get_cell(screen_, VTermPos{row, column}, &a);
+      vterm_screen_get_cell(other.screen_, VTermPos{row, column}, &b);
+      if (!SameCell(a, b)) {
+        difference = "cell " + std::to_string(column + 1) + "," + std::to_string(row + 1) + ": \"" +
+                     TextAt(column + 1, row + 1) + "\" against \"" + other.TextAt(column + 1, row + 1) + "\"";
+        return false;
+      }
+    }
+  }
+  VTermPos mine{}, theirs{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &mine);
+  vterm_state_get_cursorpos(vterm_obtain_state(other.vt_), &theirs);
+  if (mine.row != theirs.row || mine.col != theirs.col) {
+    difference = "the cursors differ";
+    return false;
+  }
+  if (cursorVisible_ != other.cursorVisible_) {
+    difference = "the cursor shows in one only";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,65 @@
+// The host for a user at a terminal: raw mode and the alternate screen, a
+// renderer that sends only the cells that changed, an input decoder from
+// terminal sequences to the PC's key codes, SGR mouse reports, and the
+// terminal put back on every way out.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine/host.h"
+#include "platform/terminal/input_watch.h"
+#include "platform/vt/input_decoder.h"
+#include "platform/vt/renderer.h"
+
+class TerminalHost : public Host {
+ public:
+  // Takes over the terminal on standard input and output. Returns null, with
+  // the reason in `error`, when there is no terminal to take over.
+  static std::unique_ptr<TerminalHost> Open(std::string& error);
+  // The same on other descriptors (a pseudo-terminal in tests). One host
+  // at a time: the terminal set-up and the signal handlers are the process's.
+  static std::unique_ptr<TerminalHost> OpenOn(int input, int output, std::string& error);
+  // Puts the terminal back as it was found.
+  ~TerminalHost() override;
+
+  TimePoint Now() override;
+  void WaitUntil(TimePoint deadline) override;
+  void ReadInput(std::vector<InputEvent>& events) override;
+  void Present(const Frame& frame) override;
+  void Bell() override;
+  void SpeakerTone(unsigned hz) override;
+  void SpeakerOff() override;
+  void SetMouseReporting(bool on) override;
+  bool CanReportMouse() override;
+  ChildResult RunChild(const ChildCommand& command, const Frame& frame) override;
+
+  const Renderer& renderer() const { return renderer_; }
+
+ private:
+  TerminalHost(int input, int output, ColourDepth depth);
+  void UpdateSize();
+  void Write(const std::string& bytes);
+  void AfterSignals();
+
+  int input_, output_;
+  bool inputOpen_ = true, outputOpen_ = true;
+  bool outputLossTold_ = false;
+  Renderer renderer_;
+  InputDecoder decoder_;
+  std::vector<InputEvent> decoded_;
+  std::string frameBytes_;
+  bool mouseReporting_ = false;
+  std::unique_ptr<InputWatch> watch_;
+  // The last wait's poll, for the read right after it.
+  bool inputPolled_ = false, inputReady_ = false;
+  TimePoint lastBell_{};
+  termios userMode_{};  // the terminal's settings as found: a child's
+};
+
+// Puts the terminal back from anywhere, also from a signal handler; does
+// nothing when no terminal host is open. Safe to call more than once.
+void RestoreTerminal();

@@ -1,0 +1,404 @@
+#include "platform/audio/mod_player.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#include <libopenmpt/libopenmpt.h>
+
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/sound_capture.h"
+#include "platform/machine/open_for_reading.h"
+#include "support/tiny_module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr int kMixRate = 48000;
+
+class ModPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("ansiscope_mod_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    SetChannelVolumes(255, 255, 255, 255);
+  }
+  void TearDown() override {
+    StopModule();
+    SetChannelVolumes(255, 255, 255, 255);
+    fs::remove_all(dir_);
+  }
+  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = (dir_ / name).string();
+    WriteBytes(path, bytes);
+    return path;
+  }
+  std::string Tiny(const TinyModule& shape, const std::string& name = "tiny.mod") {
+    return Write(name, BuildTinyModule(shape));
+  }
+  fs::path dir_;
+};
+
+std::uint16_t Load(const std::string& path, int rate = 8000, int loop = kLoopForever, int device = kSoundBlasterDevice) {
+  std::uint16_t result = 99;
+  LoadAndPlayModule(path, device, rate, 0, loop, result);
+  return result;
+}
+
+// The left side of `buffers` buffers of 10 ms mixed straight from the
+// voices, no device.
+std::vector<double> MixDirectly(int buffers, std::vector<double>* right = nullptr) {
+  std::vector<double> left;
+  std::vector<std::int16_t> out(2 * 480);
+  for (int b = 0; b < buffers; ++b) {
+    MixVoices(out.data(), AudioWindow{TimePoint{}, milliseconds(10), 480, kMixRate});
+    for (int i = 0; i < 480; ++i) {
+      left.push_back(out[2 * i] / 32768.0);
+      if (right) right->push_back(out[2 * i + 1] / 32768.0);
+    }
+  }
+  return left;
+}
+
+double Peak(const std::vector<double>& s, std::size_t first = 0, std::size_t last = SIZE_MAX) {
+  double peak = 0;
+  for (std::size_t i = first; i < std::min(last, s.size()); ++i) peak = std::max(peak, std::abs(s[i]));
+  return peak;
+}
+
+std::vector<std::uint8_t> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST_F(ModPlayerTest, WhatIsNoModuleGivesResultOneAndNothingPlays) {
+  const std::vector<std::uint8_t> sample = [] {
+    std::ifstream in(SampleModulePath(), std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  ASSERT_GT(sample.size(), 2000u);
+  const std::string fifo = (dir_ / "pipe.mod").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = (dir_ / "huge.mod").string();
+  {
+    // 200 MB that take no room: a sparse file.
+    const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 200LL << 20), 0);
+    ::close(fd);
+  }
+  fs::create_directory(dir_ / "folder.mod");
+  struct Case {
+    const char* name;
+    std::string path;
+    int openError;
+  };
+  const Case cases[] = {
+      {"a 0-byte file", Write("empty.mod", {}), 0},
+      {"a text file", Write("text.mod", TextBytes(std::string(2000, 'x') + "\nnothing but words in a text file\n")), 0},
+      {"a module cut inside its header", Write("cut.mod", {sample.begin(), sample.begin() + 600}), 0},
+      {"200 MB", huge, 0},
+      {"a FIFO", fifo, kNotRegularFile},
+      {"a directory", (dir_ / "folder.mod").string(), EISDIR},
+      {"a file that is not there", (dir_ / "gone.mod").string(), ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto began = Clock::now();
+    EXPECT_EQ(Load(c.path), kNotAModule);
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(2)) << "refused without reading it all";
+    EXPECT_EQ(LastModuleOpenError(), c.openError);
+    EXPECT_FALSE(ModuleLoaded());
+    EXPECT_EQ(Peak(MixDirectly(2)), 0.0);
+  }
+}
+
+TEST_F(ModPlayerTest, WhatLibopenmptLoadsPlaysOneAtATime) {
+  std::ifstream in(SampleModulePath(), std::ios::binary);
+  const std::vector<std::uint8_t> sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Cut in the middle of the instruments: the patterns are whole, and the
+  // module plays what it holds.
+  const std::string cut = Write("cut.mod", {sample.begin(), sample.begin() + 3200});
+  EXPECT_EQ(Load(cut), kModulePlaying);
+  EXPECT_TRUE(ModuleLoaded());
+  EXPECT_EQ(LastModuleOpenError(), 0);
+  EXPECT_EQ(Load(SampleModulePath()), kModuleAlreadyLoaded);
+  StopModule();
+  EXPECT_FALSE(ModuleLoaded());
+  StopModule();  // nothing loaded: nothing to do
+  EXPECT_EQ(Load(SampleModulePath()), kModulePlaying);
+  EXPECT_GT(Peak(MixDirectly(100)), 0.05);
+  StopModule();
+  EXPECT_EQ(Peak(MixDirectly(2)), 0.0) << "a stopped module is not heard in the next buffer";
+  EXPECT_EQ(ProbeAndLoadModule(sample.data(), sample.size()), kModulePlaying);
+  EXPECT_EQ(ProbeAndLoadModule(sample.data(), 0), kNotAModule);
+}
+
+TEST_F(ModPlayerTest, ChannelVolumesApplyByChannelAndRepeatEveryFourChannels) {
+  struct Case {
+    const char* name;
+    int channels;
+    int toneChannel;
+    std::uint16_t volumes[4];
+    bool heard;
+  };
+  const Case cases[] = {
+      {"full", 4, 2, {255, 255, 255, 255}, true},
+      {"every channel at 0", 4, 2, {0, 0, 0, 0}, false},
+      {"only the tone's channel at 0", 4, 2, {255, 0, 255, 255}, false},
+      {"only the tone's channel up", 4, 2, {0, 255, 0, 0}, true},
+      {"the low 8 bits count", 4, 2, {0, 0x1FF, 0, 0}, true},
+      {"... and only they", 4, 2, {255, 0x100, 255, 255}, false},
+      {"channel 6 of 8 follows channel 2", 8, 6, {255, 0, 255, 255}, false},
+      {"channel 6 of 8 follows channel 2, up", 8, 6, {0, 255, 0, 0}, true},
+      {"channel 8 of 8 follows channel 4", 8, 8, {255, 255, 255, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetChannelVolumes(c.volumes[0], c.volumes[1], c.volumes[2], c.volumes[3]);
+    ASSERT_EQ(Load(Tiny({.channels = c.channels, .toneChannel = c.toneChannel, .rows = 64}), 22050), kModulePlaying);
+    const double peak = Peak(MixDirectly(30));
+    if (c.heard) {
+      EXPECT_GT(peak, 0.02);
+    } else {
+      EXPECT_EQ(peak, 0.0);
+    }
+    StopModule();
+  }
+}
+
+// libopenmpt takes a new channel volume up at the next tick of the song
+// (20 ms at the usual tempo) and ramps to it; the voice hands it over in its
+// next buffer.
+TEST_F(ModPlayerTest, AVolumeChangeWhilePlayingIsHeardWithinATickAndABuffer) {
+  ASSERT_EQ(Load(Tiny({.rows = 64}), 8000), kModulePlaying);
+  EXPECT_GT(Peak(MixDirectly(10)), 0.05);
+  SetChannelVolumes(0, 0, 0, 0);
+  const auto after = MixDirectly(6);
+  EXPECT_GT(Peak(after, 0, 480), 0.0) << "the buffer already under way";
+  EXPECT_EQ(Peak(after, 4 * 480), 0.0) << "silent 40 ms after the change";
+  SetChannelVolumes(128, 128, 128, 128);
+  const auto half = MixDirectly(10);
+  SetChannelVolumes(255, 255, 255, 255);
+  const auto full = MixDirectly(10);
+  EXPECT_NEAR(Peak(half, 960) / Peak(full, 960), 128.0 / 255, 0.05);
+}
+
+TEST_F(ModPlayerTest, ThePcSpeakerIsMonoAndCoarse) {
+  ASSERT_EQ(Load(Tiny({.toneChannel = 1, .rows = 64}), 22050, kLoopForever, kPcSpeakerDevice), kModulePlaying);
+  std::vector<double> right;
+  const auto left = MixDirectly(30, &right);
+  EXPECT_GT(Peak(left), 0.05);
+  EXPECT_EQ(left, right) << "one channel on both sides";
+  StopModule();
+  // Channel 1 is hard left on the other device.
+  ASSERT_EQ(Load(Tiny({.toneChannel = 1, .rows = 64}), 22050), kModulePlaying);
+  std::vector<double> stereoRight;
+  const auto stereoLeft = MixDirectly(30, &stereoRight);
+  EXPECT_GT(Peak(stereoLeft), 2 * Peak(stereoRight)) << "the full-quality device keeps the sides apart";
+}
+
+// A radix-2 FFT's power per band of `samples` [first, first + 2^k).
+double BandShare(const std::vector<std::int16_t>& samples, std::size_t first, double fromHz, double toHz, int rate) {
+  constexpr std::size_t n = 1 << 15;
+  if (samples.size() < first + n) return -1;
+  std::vector<std::complex<double>> a(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1));
+    a[i] = w * samples[first + i];
+  }
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    const auto w = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
+    for (std::size_t i = 0; i < n; i += len) {
+      std::complex<double> t = 1;
+      for (std::size_t k = 0; k < len / 2; ++k, t *= w) {
+        const auto u = a[i + k], v = a[i + k + len / 2] * t;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+  double band = 0, total = 0;
+  for (std::size_t k = 1; k < n / 2; ++k) {
+    const double hz = static_cast<double>(k) * rate / n;
+    const double power = std::norm(a[k]);
+    total += power;
+    if (hz >= fromHz && hz < toHz) band += power;
+  }
+  return total > 0 ? band / total : 0;
+}
+
+double Rms(const std::vector<std::int16_t>& s) {
+  double sum = 0;
+  for (auto v : s) sum += static_cast<double>(v) * v;
+  return s.empty() ? 0 : std::sqrt(sum / s.size()) / 32768;
+}
+
+// Waits until the output has mixed `length` more of sound: the sound's own
+// time, which a busy machine stretches but never shortens, so what a test
+// hears does not depend on the machine's speed.
+void PlayFor(milliseconds length) {
+  const std::uint64_t until =
+      AudioFramesMixed() + static_cast<std::uint64_t>(length.count()) * static_cast<std::uint64_t>(AudioOutputRate()) / 1000;
+  const TimePoint giveUp = Clock::now() + std::chrono::seconds(60);
+  while (AudioFramesMixed() < until && Clock::now() < giveUp) std::this_thread::sleep_for(milliseconds(2));
+}
+
+TEST_F(ModPlayerTest, TheSampleModuleSoundsAsTheRateItPlaysAtAllows) {
+  struct Case {
+    int rate;
+    double half;
+  };
+  double aboveFourKilohertz[2] = {};
+  int k = 0;
+  for (const Case c : {Case{8000, 4000}, Case{22050, 11025}}) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz");
+    std::uint16_t result = 99;
+    const Capture capture = CaptureOutput([&] {
+      LoadAndPlayModule(SampleModulePath(), kSoundBlasterDevice, c.rate, 0, kLoopForever, result);
+      PlayFor(milliseconds(1500));
+      StopModule();
+    });
+    ASSERT_TRUE(capture.opened);
+    ASSERT_EQ(result, kModulePlaying);
+    ASSERT_GE(capture.left.size(), static_cast<std::size_t>(capture.rate)) << "a second of sound at least";
+    EXPECT_GT(Rms(capture.left), 0.02) << "not silent";
+    const double above = BandShare(capture.left, capture.left.size() - (1 << 15) - 2400, c.half * 1.06, 24000, capture.rate);
+    ::testing::Test::RecordProperty("share_above_half_" + std::to_string(c.rate), std::to_string(above));
+    EXPECT_LT(above, 1e-4) << "nothing above half the rate";
+    aboveFourKilohertz[k++] = BandShare(capture.left, capture.left.size() - (1 << 15) - 2400, 4300, 24000, capture.rate);
+  }
+  EXPECT_GT(aboveFourKilohertz[1], 20 * aboveFourKilohertz[0])
+      << "22050 Hz reaches above 4 kHz, 8000 Hz does not: " << aboveFourKilohertz[0] << " / " << aboveFourKilohertz[1];
+}
+
+TEST_F(ModPlayerTest, VolumeZeroIsSilentAndFullIsNotOnTheDevice) {
+  for (std::uint16_t volume : {0, 255}) {
+    SCOPED_TRACE(volume);
+    SetChannelVolumes(volume, volume, volume, volume);
+    std::uint16_t result = 99;
+    const Capture capture = CaptureOutput([&] {
+      LoadAndPlayModule(SampleModulePath(), kSoundBlasterDevice, 22050, 0, kLoopForever, result);
+      PlayFor(milliseconds(600));
+      StopModule();
+    });
+    ASSERT_TRUE(capture.opened);
+    ASSERT_EQ(result, kModulePlaying);
+    if (volume == 0) {
+      EXPECT_EQ(Rms(capture.left) + Rms(capture.right), 0.0);
+    } else {
+      EXPECT_GT(Rms(capture.left), 0.02);
+    }
+  }
+}
+
+// Where the sound is, in real milliseconds since the device opened.
+struct Heard {
+  double firstMs = -1, lastMs = -1;
+  double soundMs = 0;  // from the first sound to the last, in the sound's own time
+};
+Heard WhenHeard(const Capture& capture) {
+  Heard heard;
+  for (std::size_t i = 0; i < capture.left.size(); ++i) {
+    if (capture.left[i] != 0 || capture.right[i] != 0) {
+      const double ms = 1000.0 * i / capture.rate / capture.pace;
+      if (heard.firstMs < 0) heard.firstMs = ms;
+      heard.soundMs = ms * capture.pace - heard.firstMs * capture.pace;
+      heard.lastMs = ms;
+    }
+  }
+  return heard;
+}
+
+TEST_F(ModPlayerTest, PlayedOnceItFallsSilentAtItsEndAndLoopedItGoesOn) {
+  // Eight rows at speed 6: about a second, as libopenmpt counts it.
+  const auto bytes = BuildTinyModule({.rows = 8});
+  const std::string tiny = Write("once.mod", bytes);
+  openmpt_module* module =
+      openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(module, nullptr);
+  const double songMs = 1000 * openmpt_module_get_duration_seconds(module);
+  openmpt_module_destroy(module);
+  ASSERT_GT(songMs, 900);
+  ASSERT_LT(songMs, 1200);
+  for (int loop : {kPlayOnce, kLoopForever}) {
+    SCOPED_TRACE(loop);
+    std::uint16_t result = 99;
+    bool finished = false, loaded = false;
+    const Capture capture = CaptureOutput([&] {
+      LoadAndPlayModule(tiny, kSoundBlasterDevice, 8000, 0, loop, result);
+      PlayFor(milliseconds(1800));
+      finished = ModuleFinished();
+      loaded = ModuleLoaded();
+      StopModule();
+    });
+    ASSERT_EQ(result, kModulePlaying);
+    const Heard heard = WhenHeard(capture);
+    ASSERT_GE(heard.firstMs, 0) << "never heard";
+    EXPECT_TRUE(loaded) << "still loaded until stopped";
+    if (loop == kPlayOnce) {
+      EXPECT_TRUE(finished);
+      // libopenmpt lets the last row ring out: up to a row (120 ms) more.
+      EXPECT_GT(heard.soundMs, songMs - 20) << "the song's length";
+      EXPECT_LT(heard.soundMs, songMs + 140) << "the song's length";
+    } else {
+      EXPECT_FALSE(finished);
+      EXPECT_GT(heard.soundMs, 1500);
+    }
+  }
+}
+
+// Measured in the sound's own frames rather than in real time: where the
+// output had mixed to when the call was made, against where the module's
+// sound begins or ends. A busy machine delays the two alike, so the figure
+// is the player's and the mixer's, not the scheduler's.
+TEST_F(ModPlayerTest, StartAndStopAreHeardWithinFiftyMillisecondsOfTheCall) {
+  const std::string tiny = Tiny({.rows = 64});
+  for (int rate : {1001, 29999}) {
+    SCOPED_TRACE(std::to_string(rate) + " Hz");
+    std::uint16_t result = 99;
+    std::uint64_t startFrame = 0, stopFrame = 0;
+    const Capture capture = CaptureOutput([&] {
+      std::this_thread::sleep_for(milliseconds(100));
+      startFrame = AudioFramesMixed();
+      LoadAndPlayModule(tiny, kSoundBlasterDevice, rate, 0, kLoopForever, result);
+      PlayFor(milliseconds(300));
+      stopFrame = AudioFramesMixed();
+      StopModule();
+      std::this_thread::sleep_for(milliseconds(100));
+    });
+    ASSERT_EQ(result, kModulePlaying);
+    std::size_t first = capture.left.size(), last = 0;
+    for (std::size_t i = 0; i < capture.left.size(); ++i) {
+      if (capture.left[i] == 0 && capture.right[i] == 0) continue;
+      first = std::min(first, i);
+      last = i;
+    }
+    ASSERT_LT(first, capture.left.size()) << "never heard";
+    EXPECT_GE(first, startFrame) << "sound before the module was started";
+    const double startLag = 1000.0 * (static_cast<double>(first) - static_cast<double>(startFrame)) / capture.rate;
+    const double stopLag = 1000.0 * (static_cast<double>(last + 1) - static_cast<double>(stopFrame)) / capture.rate;
+    ::testing::Test::RecordProperty("start_lag_ms_" + std::to_string(rate), std::to_string(startLag));
+    ::testing::Test::RecordProperty("stop_lag_ms_" + std::to_string(rate), std::to_string(stopLag));
+    std::printf("%d Hz: start lag %.1f ms, stop lag %.1f ms of sound\n", rate, startLag, stopLag);
+    EXPECT_LT(startLag, 50);
+    EXPECT_LT(stopLag, 50);
+  }
+}
+
+}  // namespace
