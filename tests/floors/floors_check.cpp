@@ -52,9 +52,7 @@ namespace {
 
 // The folders a row may include: its own and those it links, directly or
 // through the rows it links.
-std::set<std::string> Reach(const FloorTable& table, const FloorRow& row) {
-  std::map<std::string, const FloorRow*> byName;
-  for (const FloorRow& r : table.rows) byName[r.name] = &r;
+std::set<std::string> Reach(const std::map<std::string, const FloorRow*>& byName, const FloorRow& row) {
   std::set<std::string> reach{row.name};
   std::vector<const FloorRow*> open{&row};
   while (!open.empty()) {
@@ -84,6 +82,8 @@ IncludeReport CheckIncludes(const FloorTable& table, const fs::path& src) {
     rowOf[row.name] = &row;
     tops.insert(row.name.substr(0, row.name.find('/')));
   }
+  std::map<std::string, std::set<std::string>> reachOf;
+  for (const FloorRow& row : table.rows) reachOf[row.name] = Reach(rowOf, row);
   std::set<std::string> seen;
 
   std::vector<fs::path> files;
@@ -112,7 +112,7 @@ IncludeReport CheckIncludes(const FloorTable& table, const fs::path& src) {
       continue;
     }
     seen.insert(row->name);
-    const std::set<std::string> reach = Reach(table, *row);
+    const std::set<std::string>& reach = reachOf[row->name];
 
     std::ifstream in(path);
     std::string text;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/machine/pc_keys.h"
+
 ScriptedHost::ScriptedHost() : start_(TimePoint{} + std::chrono::hours(1)), now_(start_), lastEvent_(start_) {}
 
 Milliseconds ScriptedHost::Elapsed() const { return std::chrono::duration_cast<Milliseconds>(now_ - start_); }
@@ -16,13 +18,7 @@ void ScriptedHost::Add(Milliseconds at, const InputEvent& event) {
   lastEvent_ = std::max(lastEvent_, when);
 }
 
-void ScriptedHost::KeyAt(Milliseconds at, std::uint8_t ascii, std::uint8_t scan) {
-  InputEvent event;
-  event.kind = InputKind::Key;
-  event.ascii = ascii;
-  event.scan = scan;
-  Add(at, event);
-}
+void ScriptedHost::KeyAt(Milliseconds at, std::uint8_t ascii, std::uint8_t scan) { Add(at, PcKeyEvent(ascii, scan)); }
 
 void ScriptedHost::TypeAt(Milliseconds at, std::string_view text) {
   for (char c : text) KeyAt(at, static_cast<std::uint8_t>(c));

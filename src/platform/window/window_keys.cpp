@@ -9,9 +9,7 @@ namespace {
 WindowKey Key(std::uint8_t ascii, std::uint8_t scan) {
   WindowKey key;
   key.action = WindowKeyAction::Event;
-  key.event.kind = InputKind::Key;
-  key.event.ascii = ascii;
-  key.event.scan = scan;
+  key.event = PcKeyEvent(ascii, scan);
   return key;
 }
 
@@ -147,10 +145,7 @@ void MapWindowText(std::string_view utf8, std::vector<InputEvent>& events) {
     at += length;
     const int code = UnicodeToCp437(unit);
     if (code < 0x20 || code == 0x7F) continue;  // control codes come from key events
-    InputEvent event;
-    event.kind = InputKind::Key;
-    event.ascii = static_cast<std::uint8_t>(code);
-    event.scan = ScanCodeOfAscii(event.ascii);
-    events.push_back(event);
+    const auto ascii = static_cast<std::uint8_t>(code);
+    events.push_back(PcKeyEvent(ascii, ScanCodeOfAscii(ascii)));
   }
 }
