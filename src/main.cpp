@@ -12,10 +12,19 @@
 #include "platform/audio/audio.h"
 #include "platform/machine/console.h"
 #include "platform/terminal/terminal_host.h"
+#include "platform/text/utf8.h"
 #include "platform/window/window_host.h"
 #include "shell/command_line.h"
 #include "shell/display_flows.h"
 #include "shell/program.h"
+
+namespace {
+
+// A line on standard error. Its text may hold a name, an argument or a
+// library's message: nothing of it reaches the terminal as a control.
+void Complain(const std::string& text) { std::fprintf(stderr, "ansiscope: %s\n", PrintableName(text).c_str()); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The PNG export needs no terminal and takes none: it is decided before
@@ -37,7 +46,7 @@ int main(int argc, char** argv) {
       std::fputs(VersionText().c_str(), stdout);
       return 0;
     case StartAction::Usage:
-      std::fprintf(stderr, "ansiscope: %s\n", line.error.c_str());
+      Complain(line.error);
       return 2;
     case StartAction::Menu:
       break;
@@ -45,7 +54,7 @@ int main(int argc, char** argv) {
   std::string error;
   StartPlace place;
   if (!line.path.empty() && (!FindStartPlace(line.path, place, error) || !EnterStartPlace(place, error))) {
-    std::fprintf(stderr, "ansiscope: %s\n", error.c_str());
+    Complain(error);
     return 1;
   }
   std::unique_ptr<Host> host;
@@ -55,7 +64,7 @@ int main(int argc, char** argv) {
     host = TerminalHost::Open(error);
   }
   if (!host) {
-    std::fprintf(stderr, "ansiscope: %s\n", error.c_str());
+    Complain(error);
     return 1;
   }
   InstallHost(host.get());
@@ -79,7 +88,7 @@ int main(int argc, char** argv) {
   InstallHost(nullptr);
   host.reset();
   if (exitCode == 255) std::fputs("^C\n", stdout);
-  if (!fatal.empty()) std::fprintf(stderr, "ansiscope: run-time error: %s\n", fatal.c_str());
+  if (!fatal.empty()) Complain("run-time error: " + fatal);
   if (!audioSettled) {
     // The sound system is still being opened on its thread: the process
     // ends without the exit handlers that thread might still be using.

@@ -11,6 +11,7 @@
 #include "export/export_batch.h"
 #include "export/export_picture.h"
 #include "platform/machine/console.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -27,23 +28,8 @@ struct Command {
   int jobs = 0;  // 0: one a core
 };
 
-// File names go to the terminal: a control byte in one is shown, never sent.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 32 || c == 127) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 int UsageError(const std::string& what) {
-  std::fprintf(stderr, "ansiscope: %s\n%s", Printable(what).c_str(), kUsage);
+  std::fprintf(stderr, "ansiscope: %s\n%s", PrintableName(what).c_str(), kUsage);
   return 2;
 }
 
@@ -147,7 +133,7 @@ int RunPngExport(const std::vector<std::string>& args) {
   PictureFonts fonts;
   std::string error;
   if (!LoadVgaFont(16, fonts.font16, error) || !LoadVgaFont(8, fonts.font8, error)) {
-    std::fprintf(stderr, "ansiscope: %s\n", Printable(error).c_str());
+    std::fprintf(stderr, "ansiscope: %s\n", PrintableName(error).c_str());
     return 1;
   }
   RemoveTemporaryPictureOnSignals();
@@ -163,7 +149,7 @@ int RunPngExport(const std::vector<std::string>& args) {
     if (report.text.empty()) return;
     bar.Wipe();
     const std::string line = command.files[report.index] + ": " + report.text;
-    std::fprintf(stderr, "ansiscope: %s\n", Printable(line).c_str());
+    std::fprintf(stderr, "ansiscope: %s\n", PrintableName(line).c_str());
   };
   const int failed = RunBatch(command.files, command.options, fonts, batch);
   bar.Wipe();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -158,23 +157,4 @@ bool EnterStartPlace(const StartPlace& place, std::string& error) {
   if (::chdir(place.directory.c_str()) == 0) return true;
   error = "cannot enter " + Quoted(place.directory) + ": " + std::strerror(errno);
   return false;
-}
-
-std::string PrintableName(std::string_view name) {
-  std::string out;
-  for (std::size_t at = 0; at < name.size();) {
-    char32_t unit = 0;
-    const std::size_t length = DecodeUtf8At(name, at, unit);
-    const bool control = unit < 0x20 || unit == 0x7F || (unit >= 0x80 && unit < 0xA0);
-    if (length == 0 || control) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(name[at])));
-      out += escaped;
-      ++at;
-      continue;
-    }
-    out.append(name.substr(at, length));
-    at += length;
-  }
-  return out;
 }

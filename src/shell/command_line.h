@@ -51,8 +51,3 @@ struct StartPlace {
 bool FindStartPlace(const std::string& path, StartPlace& place, std::string& error);
 // Makes the place's directory current; false with a reason when it cannot.
 bool EnterStartPlace(const StartPlace& place, std::string& error);
-
-// A name as an error message may show it: control bytes and bytes that
-// are not UTF-8 text written as \xNN, so that a file name cannot move the
-// terminal.
-std::string PrintableName(std::string_view name);

@@ -63,6 +63,30 @@ else
   fail "a missing FILE gives code $code, output '$out', errors '$err'"
 fi
 
+# Outside text in a message (a name, the words of a library) is shown and
+# never sent: no control but the line end, C0 or C1, raw or in UTF-8, and
+# no byte of broken UTF-8 reaches the terminal.
+plain_text() {  # plain_text FILE
+  python3 - "$1" <<'PY'
+import re, sys
+text = open(sys.argv[1], "rb").read().decode("utf-8")
+sys.exit(1 if re.search("[\x00-\x09\x0b-\x1f\x7f-\x9f]", text) else 0)
+PY
+}
+run_plain "$work/gone"$'\x9d''2;owned'$'\xc2\x9c\xff''.ans'
+if [ $code = 1 ] && plain_text "$outside/err" && [[ $err == *'gone\x9D2;owned\xC2\x9C\xFF.ans'* ]]; then
+  pass "C1 controls and broken UTF-8 in a FILE's name are shown as \\xNN"
+else
+  fail "a FILE named with C1 controls gives code $code, errors '$(cat -v "$outside/err")'"
+fi
+# The window's library names the video driver asked for in its complaint.
+SDL_VIDEODRIVER='bogus'$'\xc2\x9d''2;owned'$'\x9c' DISPLAY=:987 run_plain --window
+if [ $code = 1 ] && plain_text "$outside/err" && [[ $err == *'bogus\xC2\x9D2;owned\x9C'* ]]; then
+  pass "a library's message that holds outside text is shown with its controls as \\xNN"
+else
+  fail "a video driver named with C1 controls gives code $code, errors '$(cat -v "$outside/err")'"
+fi
+
 # In a terminal a missing DIR ends the program before the screen is taken:
 # the pane never went to the alternate screen and shows the error.
 start_with missing 80 25 "$art" "$work/no-such-dir"

@@ -9,6 +9,7 @@
 
 #include "export/png_export.h"
 #include "files/scratch_directory.h"
+#include "platform/text/utf8.h"
 #include "png_reader.h"
 #include "support/scripted_console.h"
 
@@ -73,11 +74,42 @@ TEST_F(PngExportTest, ExitCodeOneWhenSomeFailAndTheRestAreDrawn) {
   EXPECT_EQ(err, "");
 }
 
-TEST_F(PngExportTest, AControlByteInANameIsShownNotSent) {
-  std::string err;
-  EXPECT_EQ(Run({"--png", "evil\033]0;title\007.ans"}, err), 1);
-  EXPECT_EQ(err.find('\033'), std::string::npos) << err;
-  EXPECT_NE(err.find("evil\\x1B]0;title\\x07.ans"), std::string::npos) << err;
+// What standard error gets holds no control but its line ends, and no byte
+// that is no part of valid UTF-8.
+bool OnlyPlainText(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t unit = 0;
+    const std::size_t length = DecodeUtf8At(text, at, unit);
+    if (length == 0 || (unit < 0x20 && unit != '\n') || (unit >= 0x7F && unit < 0xA0)) return false;
+    at += length;
+  }
+  return true;
+}
+
+TEST_F(PngExportTest, ControlsInNamesAreShownNotSent) {
+  dir.Write("taken\x9b" "2J.ans", "a\r\n");
+  dir.Write("taken\x9b" "2J.ans.png", "an older picture");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"C0 in a missing file", {"--png", "evil\033]0;title\007.ans"}, "evil\\x1B]0;title\\x07.ans: cannot open"},
+      {"C1 bytes in a missing file", {"--png", "evil\x9d" "0;title\x9c.ans"}, "evil\\x9D0;title\\x9C.ans: cannot open"},
+      {"C1 in UTF-8 in a missing file",
+       {"--png", "evil\xc2\x9d" "0;title\xc2\x9c.ans"},
+       "evil\\xC2\\x9D0;title\\xC2\\x9C.ans: cannot open"},
+      {"invalid UTF-8 in a missing file", {"--png", "bad\xff\xc3.ans"}, "bad\\xFF\\xC3.ans: cannot open"},
+      {"C1 in the picture that is there", {"--png", "taken\x9b" "2J.ans"}, "taken\\x9B2J.ans.png exists"},
+      {"C1 in an unknown option", {"--png", "--\x9b" "2J", "a.ans"}, "unknown option --\\x9B2J"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_NE(Run(c.args, err), 0) << c.name;
+    EXPECT_TRUE(OnlyPlainText(err)) << c.name << ": " << testing::PrintToString(err);
+    EXPECT_NE(err.find(c.shown), std::string::npos) << c.name << ": " << err;
+  }
 }
 
 TEST_F(PngExportTest, ManyWorkersMakeTheSamePicturesAsOne) {

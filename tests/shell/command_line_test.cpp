@@ -66,22 +66,6 @@ TEST(CommandLineTest, HelpAndVersionEndInALineEnd) {
   EXPECT_EQ(VersionText(), "ansiscope " + std::string(kProgramVersion) + "\n");
 }
 
-TEST(CommandLineTest, NamesArePrintable) {
-  const struct {
-    std::string name, shown;
-  } cases[] = {
-      {"plain.ans", "plain.ans"},
-      {"caf\xc3\xa9.ans", "caf\xc3\xa9.ans"},
-      {"a\x1b[2Jb", "a\\x1B[2Jb"},
-      {"tab\there", "tab\\x09here"},
-      {"del\x7f", "del\\x7F"},
-      {"bad\xff", "bad\\xFF"},
-      {"cut\xc3", "cut\\xC3"},
-      {"c1\xc2\x9b" "31m", "c1\\xC2\\x9B31m"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(PrintableName(c.name), c.shown) << testing::PrintToString(c.name);
-}
-
 class StartPlaceTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,5 +1,7 @@
 #include "platform/text/utf8.h"
 
+#include <cstdio>
+
 #include "platform/text/cp437.h"
 
 void AppendUtf8(std::string& out, char32_t u) {
@@ -65,4 +67,25 @@ std::string HostTextCells(std::string_view hostText) {
     cells.push_back(static_cast<char>(glyph >= 0 ? glyph : kReplacementGlyph));
   }
   return cells;
+}
+
+std::string PrintableName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t at = 0; at < name.size();) {
+    char32_t unit = 0;
+    const std::size_t length = DecodeUtf8At(name, at, unit);
+    const bool control = unit < 0x20 || unit == 0x7F || (unit >= 0x80 && unit < 0xA0);
+    if (length == 0 || control) {
+      // One byte at a time: the bytes after a bad lead are looked at afresh.
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(name[at])));
+      out += escaped;
+      ++at;
+      continue;
+    }
+    out.append(name.substr(at, length));
+    at += length;
+  }
+  return out;
 }

@@ -1,4 +1,5 @@
-// UTF-8, the host's text, against code points and the screen's CP437 cells.
+// UTF-8, the host's text, against code points, the screen's CP437 cells and
+// the lines the program writes to standard error.
 #pragma once
 
 #include <cstddef>
@@ -27,3 +28,11 @@ inline constexpr std::uint8_t kReplacementGlyph = 168;  // an inverted question 
 // glyphs), other characters as their CP437 glyph, anything else as the
 // replacement glyph.
 std::string HostTextCells(std::string_view hostText);
+
+// Host text (a file name, an argument, a library's message) as a line on
+// standard error may carry it: every control character, C0 and DEL, C1 as a
+// byte or in its UTF-8 form, and every byte that is no part of valid UTF-8,
+// is written as \xNN, so that outside text cannot move the terminal or set
+// its title. Other characters are kept as they are, and text made safe once
+// stays the same when made safe again.
+std::string PrintableName(std::string_view name);
