@@ -1,11 +1,14 @@
 #include "export/png_export.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "export/export_batch.h"
@@ -94,6 +97,21 @@ std::string Parse(const std::vector<std::string>& args, Command& command) {
   return "";
 }
 
+// A --out that cannot take the pictures is said once, before any file is
+// read, instead of once for every file; "" when it can take them.
+std::string OutDirectoryProblem(const std::string& outDir) {
+  struct stat info {};
+  int error = 0;
+  if (::stat(outDir.c_str(), &info) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+  } else if (::faccessat(AT_FDCWD, outDir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    error = errno;
+  }
+  return error == 0 ? "" : "cannot write into " + outDir + ": " + std::strerror(error);
+}
+
 // The bar on standard error: drawn over itself with a carriage return, and
 // wiped before any other line and at the end.
 class ProgressBar {
@@ -129,6 +147,12 @@ class ProgressBar {
 int RunPngExport(const std::vector<std::string>& args) {
   Command command;
   if (const std::string wrong = Parse(args, command); !wrong.empty()) return UsageError(wrong);
+  if (!command.options.outDir.empty()) {
+    if (const std::string problem = OutDirectoryProblem(command.options.outDir); !problem.empty()) {
+      std::fprintf(stderr, "ansiscope: %s\n", PrintableName(problem).c_str());
+      return 2;
+    }
+  }
 
   PictureFonts fonts;
   std::string error;

@@ -10,5 +10,6 @@
 
 // The words of the command line after the program's name ("--png" among
 // them). Gives the exit code: 0 when every file was drawn, 1 when some were
-// not (or the fonts are missing), 2 for a usage error.
+// not (or the fonts are missing), 2 for a usage error or a --out DIR that
+// is no directory the pictures can be written into.
 int RunPngExport(const std::vector<std::string>& args);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/file_test_support.h"
 #include "export/png_export.h"
 #include "files/scratch_directory.h"
 #include "platform/text/utf8.h"
@@ -110,6 +111,36 @@ TEST_F(PngExportTest, ControlsInNamesAreShownNotSent) {
     EXPECT_TRUE(OnlyPlainText(err)) << c.name << ": " << testing::PrintToString(err);
     EXPECT_NE(err.find(c.shown), std::string::npos) << c.name << ": " << err;
   }
+}
+
+TEST_F(PngExportTest, AnOutDirectoryThatCannotTakeThePicturesIsSaidOnceBeforeAnyFile) {
+  dir.Write("a.ans", "a\r\n");
+  dir.Write("b.ans", "b\r\n");
+  dir.MakeDirectory("closed");
+  // Searchable by anyone, so that the closed directory can be tried as another user.
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(dir.Path() + "/closed", std::filesystem::perms(0555));
+  struct Case {
+    const char* name;
+    std::string out;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"missing", "missing", "ansiscope: cannot write into missing: No such file or directory\n"},
+      {"missing below", "missing/deeper/", "ansiscope: cannot write into missing/deeper/: No such file or directory\n"},
+      {"a file", "a.ans", "ansiscope: cannot write into a.ans: Not a directory\n"},
+      {"not writable", "closed", "ansiscope: cannot write into closed: Permission denied\n"},
+      {"a name with a control", "gone\x9b" "2J", "ansiscope: cannot write into gone\\x9B2J: No such file or directory\n"},
+  };
+  // Write permission binds nobody as root: try as an ordinary user.
+  Unprivileged user;
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_EQ(Run({"--png", "--out", c.out, "a.ans", "missing.ans", "b.ans"}, err), 2) << c.name;
+    EXPECT_EQ(err, c.line) << c.name;
+  }
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"a.ans", "b.ans", "closed"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "/closed"));
 }
 
 TEST_F(PngExportTest, ManyWorkersMakeTheSamePicturesAsOne) {
