@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +72,16 @@ int RunHere(const std::vector<std::string>& files, const ExportOptions& options,
   return failed;
 }
 
+// A worker ends when its parent ends, however that ends (a SIGKILL gives
+// the parent no time to end its workers): the kernel then sends the worker
+// SIGTERM, which removes the picture it was writing. A parent that ended
+// before the worker asked for that is seen at once, as another parent.
+void EndWithParent(pid_t parent) {
+  RemoveTemporaryPictureOn(SIGTERM);
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) ::_exit(0);
+}
+
 [[noreturn]] void WorkerMain(const std::vector<std::string>& files, const ExportOptions& options,
                              const PictureFonts& fonts, std::atomic<int>* next, int out, int jobs) {
   PngWriter png;
@@ -115,12 +127,14 @@ int RunBatch(const std::vector<std::string>& files, const ExportOptions& options
   if (shared == MAP_FAILED) return RunHere(files, options, fonts, batch);
   auto* next = new (shared) std::atomic<int>(0);
 
+  const pid_t parent = ::getpid();
   std::vector<Worker> workers;
   for (int j = 0; j < jobs; ++j) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) break;
     const pid_t pid = ::fork();
     if (pid == 0) {
+      EndWithParent(parent);
       ::close(ends[0]);
       for (const Worker& w : workers) ::close(w.fd);
       WorkerMain(files, options, fonts, next, ends[1], jobs);

@@ -3,7 +3,8 @@
 // PC's were), so each worker is a process of its own, forked with the
 // fonts already loaded: it takes the next file from a counter shared by
 // all, draws it on its own screen, and reports to the parent, which alone
-// writes to standard error.
+// writes to standard error. A worker ends with its parent, however the
+// parent ends, and leaves no temporary picture behind.
 #pragma once
 
 #include <functional>

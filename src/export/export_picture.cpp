@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -38,6 +40,10 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
+// The signals that end a run from outside; each removes the temporary
+// picture first.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
 // The temporary picture being written, for the signal handler: a fixed
 // buffer and a flag, as a handler may touch nothing else.
 char gTemporary[PATH_MAX];
@@ -62,20 +68,42 @@ class TemporaryNoted {
   TemporaryNoted& operator=(const TemporaryNoted&) = delete;
 };
 
+// The signals above held back while the temporary picture is made and
+// noted, so that none can end the process in between and leave it behind.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kEndingSignals) sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 std::string Exists(const std::string& output) { return output + " exists (--force replaces it)"; }
 
 }  // namespace
 
 void RemoveTemporaryPictureOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = RemoveTemporaryAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int signal : kEndingSignals) {
     struct sigaction old {};
     // A signal the caller ignores (nohup, a shell's background job) stays ignored.
     if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &action, nullptr);
+    RemoveTemporaryPictureOn(signal);
   }
+}
+
+void RemoveTemporaryPictureOn(int signal) {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporaryAndEnd;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
 }
 
 std::string PictureNameFor(const std::string& input, const std::string& outDir) {
@@ -97,6 +125,7 @@ ExportResult ExportPicture(const std::string& input, const ExportOptions& option
   std::string temporary = DirectoryOf(result.output) + "/." + BaseName(result.output) + ".XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
+  std::optional<SignalsHeld> held(std::in_place);
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     result.failure = "cannot write into " + DirectoryOf(result.output) + ": " + std::strerror(errno);
@@ -104,6 +133,7 @@ ExportResult ExportPicture(const std::string& input, const ExportOptions& option
   }
   temporary = name.data();
   const TemporaryNoted noted(temporary);
+  held.reset();
 
   PictureRequest request;
   request.input = input;

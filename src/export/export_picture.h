@@ -34,6 +34,9 @@ struct ExportResult {
 // being written before they end the process as they would have, so a run
 // ended from outside leaves nothing behind either. Forked workers inherit it.
 void RemoveTemporaryPictureOnSignals();
+// The same for one signal, even one the process ignored: for the signal by
+// which a worker learns that its parent has ended.
+void RemoveTemporaryPictureOn(int signal);
 
 ExportResult ExportPicture(const std::string& input, const ExportOptions& options, const PictureFonts& fonts,
                            PngWriter& png);

@@ -2,9 +2,20 @@
 // each file that fails, and the same pictures from any number of workers.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ansi/file_test_support.h"
@@ -178,6 +189,112 @@ TEST_F(PngExportTest, ManyWorkersMakeTheSamePicturesAsOne) {
     ASSERT_TRUE(DecodePng(picture, png, error)) << name << ": " << error;
     EXPECT_EQ(png.height, (10 + i * 3) * 16) << name;
   }
+}
+
+// A process's state letter and its parent, from /proc; false once it is gone.
+bool ProcessStatus(pid_t pid, char& state, pid_t& parent) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  // "PID (NAME) STATE PPID ...", where the name may hold anything.
+  const std::size_t end = line.rfind(')');
+  if (end == std::string::npos) return false;
+  std::istringstream rest(line.substr(end + 1));
+  long ppid = 0;
+  if (!(rest >> state >> ppid)) return false;
+  parent = static_cast<pid_t>(ppid);
+  return state != 'Z';
+}
+
+std::set<pid_t> ChildrenOf(pid_t parent) {
+  std::set<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    char state = 0;
+    pid_t ppid = 0;
+    const auto pid = static_cast<pid_t>(std::stol(name));
+    if (ProcessStatus(pid, state, ppid) && ppid == parent) children.insert(pid);
+  }
+  return children;
+}
+
+std::set<std::string> NamesIn(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
+  return names;
+}
+
+bool AnyTemporary(const std::set<std::string>& names) {
+  return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name[0] == '.'; });
+}
+
+// Waits for `done` for at most `limit`; false when the limit passed first.
+template <typename Condition>
+bool WaitFor(std::chrono::seconds limit, Condition done) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The workers of a batch whose parent is killed, and nothing else, end at
+// once: they neither finish the pictures they were drawing nor leave their
+// temporary files. This process takes them in when the parent is gone (a
+// subreaper), so that it can see them end.
+TEST_F(PngExportTest, WorkersEndWithTheirParentAndLeaveNoTemporaryPicture) {
+  constexpr auto kLimit = std::chrono::seconds(60);
+  dir.MakeDirectory("out");
+  std::vector<std::string> args = {"--png", "--jobs", "2", "--out", "out"};
+  // Long to draw and nothing to store: 256 MB that are holes.
+  for (const char* name : {"one.ans", "two.ans", "three.ans", "four.ans"}) {
+    dir.Write(name, "");
+    std::filesystem::resize_file(name, std::uintmax_t{256} << 20);
+    args.push_back(name);
+  }
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const pid_t parent = ::fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) ::_exit(RunPngExport(args));
+
+  std::set<pid_t> workers;
+  const bool drawing = WaitFor(kLimit, [&] {
+    workers = ChildrenOf(parent);
+    return workers.size() == 2 && AnyTemporary(NamesIn("out"));
+  });
+  EXPECT_TRUE(drawing) << "the two workers were not seen drawing within " << kLimit.count() << " s";
+  // Held where they are, so that nothing is finished between the look at
+  // the pictures and the kill.
+  for (pid_t worker : workers) ::kill(worker, SIGSTOP);
+  const bool stopped = WaitFor(kLimit, [&] {
+    return std::all_of(workers.begin(), workers.end(), [](pid_t worker) {
+      char state = 0;
+      pid_t ppid = 0;
+      return !ProcessStatus(worker, state, ppid) || state == 'T' || state == 't';
+    });
+  });
+  EXPECT_TRUE(stopped) << "the workers did not stop within " << kLimit.count() << " s";
+  std::set<std::string> finished;
+  for (const std::string& name : NamesIn("out")) {
+    if (name[0] != '.') finished.insert(name);
+  }
+
+  ::kill(parent, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(parent, &status, 0), parent);
+  for (pid_t worker : workers) ::kill(worker, SIGCONT);
+  for (pid_t worker : workers) {
+    const bool ended = WaitFor(kLimit, [&] { return ::waitpid(worker, &status, WNOHANG) == worker; });
+    EXPECT_TRUE(ended) << "worker " << worker << " still runs " << kLimit.count() << " s after its parent was killed";
+    if (!ended) {
+      ::kill(worker, SIGKILL);
+      ::waitpid(worker, &status, 0);
+    }
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_EQ(NamesIn("out"), finished) << "the pictures after the kill are those finished before it, and no temporary";
 }
 
 TEST_F(PngExportTest, MissingFontsEndWithCodeOneAndSayWhere) {
