@@ -180,6 +180,38 @@ else
   measure "the huge file was drawn before its temporary picture was seen"
 fi
 
+# The parent of a --jobs run killed alone: its workers end with it, and
+# neither finish the pictures they were drawing nor leave their temporary
+# files. Each file takes seconds to draw (a gigabyte of holes).
+orphans="$work/orphans"
+mkdir -p "$orphans/out"
+for n in 1 2 3 4; do truncate -s 1G "$orphans/long$n.ans"; done
+"$program" --png --out "$orphans/out" --jobs 2 "$orphans"/long?.ans </dev/null >/dev/null 2>"$work/orphans.err" &
+parent=$!
+drawing() {
+  workers=$(pgrep -P "$parent" | tr '\n' ' ')
+  [ "$(echo $workers | wc -w)" = 2 ] && ls -A "$orphans/out" | grep -q '^\.'
+}
+if wait_for 20 drawing; then
+  kill -TERM "$parent"
+  wait "$parent"
+  code=$?
+  [ $code = 143 ] && pass "SIGTERM ends the parent of a batch with code 143" || fail "the parent ended with code $code"
+  workers_gone() { for worker in $workers; do process_gone "$worker" || return 1; done; }
+  if wait_for 10 workers_gone; then
+    pass "the workers end with their parent"
+  else
+    fail "the workers $workers still run 10 s after their parent ended"
+    kill -KILL $workers 2>/dev/null
+  fi
+  left=$(ls -A "$orphans/out" | tr '\n' ' ')
+  [ -z "$left" ] && pass "the workers leave no temporary file and draw nothing after their parent ended" ||
+    fail "after the parent ended the output directory holds: $left"
+else
+  fail "the two workers were not seen drawing"
+  kill -KILL "$parent" $(pgrep -P "$parent") 2>/dev/null
+fi
+
 # A tall scroller of 1 MB, timed.
 python3 - "$work/scroll1mb.ans" <<'PY'
 import sys
