@@ -283,9 +283,12 @@ TEST_F(PngExportTest, WorkersEndWithTheirParentAndLeaveNoTemporaryPicture) {
 
   ::kill(parent, SIGKILL);
   int status = 0;
-  ASSERT_EQ(::waitpid(parent, &status, 0), parent);
-  for (pid_t worker : workers) ::kill(worker, SIGCONT);
-  for (pid_t worker : workers) {
+  EXPECT_EQ(::waitpid(parent, &status, 0), parent);
+  // Every worker is this process's child now, the ones not seen as well.
+  const std::set<pid_t> orphans = ChildrenOf(::getpid());
+  EXPECT_EQ(orphans, workers);
+  for (pid_t worker : orphans) ::kill(worker, SIGCONT);
+  for (pid_t worker : orphans) {
     const bool ended = WaitFor(kLimit, [&] { return ::waitpid(worker, &status, WNOHANG) == worker; });
     EXPECT_TRUE(ended) << "worker " << worker << " still runs " << kLimit.count() << " s after its parent was killed";
     if (!ended) {
