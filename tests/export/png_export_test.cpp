@@ -141,7 +141,8 @@ TEST_F(PngExportTest, AnOutDirectoryThatCannotTakeThePicturesIsSaidOnceBeforeAny
       {"missing below", "missing/deeper/", "ansiscope: cannot write into missing/deeper/: No such file or directory\n"},
       {"a file", "a.ans", "ansiscope: cannot write into a.ans: Not a directory\n"},
       {"not writable", "closed", "ansiscope: cannot write into closed: Permission denied\n"},
-      {"a name with a control", "gone\x9b" "2J", "ansiscope: cannot write into gone\\x9B2J: No such file or directory\n"},
+      {"a name with a control", "gone\x9b" "2J",
+       "ansiscope: cannot write into gone\\x9B2J: No such file or directory\n"},
   };
   // Write permission binds nobody as root: try as an ordinary user.
   Unprivileged user;
