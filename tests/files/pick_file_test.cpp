@@ -33,6 +33,8 @@ struct KeySpelling {
   bool letters;  // "H", "P", ... instead of the extended keys
 };
 
+void PrintTo(const KeySpelling& spelling, std::ostream* os) { *os << spelling.name; }
+
 void Press(ScriptedHost& host, Command command, bool letters) {
   auto extended = [&](std::uint8_t scan) {
     if (letters) {
@@ -122,6 +124,8 @@ struct LayoutCase {
   const char* pageField;   // columns 74-78 of row 24 without the "/" of the picture
   int pausedMs;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class PickerLayout : public PickFileTest, public ::testing::WithParamInterface<std::tuple<LayoutCase, KeySpelling>> {};
 
