@@ -40,5 +40,9 @@ function(ansiscope_tests name)
   target_link_libraries(${program} PRIVATE ansiscope_${suffix} ansiscope_testsupport GTest::gtest)
   target_compile_definitions(${program} PRIVATE
     ANSISCOPE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ANSISCOPE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # A test of a parameterised suite is named by its suite's name generator
+  # alone: CMake would add what GoogleTest prints of the parameter, which
+  # for a case without a name generator is the struct's bytes, pointers
+  # included, and so changes from one build to the next.
+  gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()

@@ -142,6 +142,54 @@ void TellApart(const std::vector<NameParts>& parts, const std::vector<std::size_
   }
 }
 
+// A list shares no start shorter than this: see PickerListNames.
+constexpr std::size_t kFewestSharedCharacters = 4;
+
+// The length in bytes of the character at `at` (one byte that is no part of
+// valid UTF-8 counts as a character of its own, as it has a cell of its own).
+std::size_t CharacterLength(std::string_view name, std::size_t at) {
+  char32_t unit = 0;
+  const std::size_t length = DecodeUtf8At(name, at, unit);
+  return length == 0 ? 1 : length;
+}
+
+// Where a shared start may end: behind a point, a space or another ASCII
+// sign, so that what follows begins a word.
+bool EndsAWord(char c) {
+  return c >= ' ' && c <= '~' && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z');
+}
+
+// How many bytes of their start all names of the list share and show once.
+std::size_t SharedStartBytes(const std::vector<std::string_view>& hostNames, const std::vector<NameParts>& parts) {
+  if (hostNames.size() < 2) return 0;
+  if (std::all_of(parts.begin(), parts.end(), [](const NameParts& p) { return p.whole; })) return 0;
+  // Every name keeps a character of its stem; a stem is one cell a character.
+  std::size_t most = parts.front().stem.size();
+  for (const NameParts& p : parts) most = std::min(most, p.stem.size());
+  if (most == 0) return 0;
+  --most;
+
+  const std::string_view first = hostNames.front();
+  std::size_t bytes = 0, characters = 0;
+  std::size_t wordBytes = 0, wordCharacters = 0;  // up to the last sign that ends a word
+  while (characters < most && bytes < first.size()) {
+    const std::size_t length = CharacterLength(first, bytes);
+    const std::string_view character = first.substr(bytes, length);
+    const bool shared = std::all_of(hostNames.begin(), hostNames.end(), [&](std::string_view name) {
+      return name.substr(bytes, length) == character && CharacterLength(name, bytes) == length;
+    });
+    if (!shared) break;
+    bytes += length;
+    ++characters;
+    if (length == 1 && EndsAWord(character.front())) {
+      wordBytes = bytes;
+      wordCharacters = characters;
+    }
+  }
+  if (wordCharacters >= kFewestSharedCharacters) return wordBytes;
+  return characters >= kFewestSharedCharacters ? bytes : 0;
+}
+
 }  // namespace
 
 std::string PickerDisplayName(std::string_view hostName) { return AloneForm(SplitName(hostName)); }
@@ -193,6 +241,23 @@ std::vector<std::string> PickerDisplayNames(const std::vector<std::string_view>&
     first = last;
   }
   return forms;
+}
+
+PickerListCells PickerListNames(const std::vector<std::string_view>& hostNames) {
+  std::vector<NameParts> parts;
+  parts.reserve(hostNames.size());
+  for (std::string_view name : hostNames) parts.push_back(SplitName(name));
+  const std::size_t shared = SharedStartBytes(hostNames, parts);
+  PickerListCells list;
+  if (shared == 0) {
+    list.entries = PickerDisplayNames(hostNames);
+    return list;
+  }
+  list.sharedStart = HostTextCells(hostNames.front().substr(0, shared));
+  std::vector<std::string_view> rests(hostNames);
+  for (std::string_view& rest : rests) rest.remove_prefix(shared);
+  list.entries = PickerDisplayNames(rests);
+  return list;
 }
 
 std::string KeepEndOfCells(std::string_view cells, std::size_t width) {

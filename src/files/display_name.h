@@ -32,6 +32,26 @@ std::string PickerDisplayName(std::string_view hostName);
 // "art_th~2.ans").
 std::vector<std::string> PickerDisplayNames(const std::vector<std::string_view>& hostNames);
 
+// The cells of one list: the start that all its names share, shown once
+// on the list's frame instead of in every entry (empty when there is none),
+// and each entry as PickerDisplayNames shows what follows that start. A
+// list shares a start when it has two names or more, one of them too long
+// to be shown whole, and all begin with the same four characters or more:
+// a shortened name with a three-letter extension that shows its end keeps
+// four characters of its start ("art_~end.ans"), so a start that long is
+// all such cells would show of it, the same in every one. The start is
+// compared character by character (a byte that is no UTF-8 is a character
+// of its own), case included; it ends behind the last point, space or
+// other ASCII sign in it where that keeps four characters or more
+// ("x84_default_art_greetings.ans" and "x84_default_art_goodbye.ans" share
+// "x84_default_art_", not "x84_default_art_g"), and leaves every name at
+// least one character before its extension.
+struct PickerListCells {
+  std::string sharedStart;
+  std::vector<std::string> entries;
+};
+PickerListCells PickerListNames(const std::vector<std::string_view>& hostNames);
+
 // Cells cut to `width` by dropping their start behind a "..." mark, for a
 // directory whose end says the most.
 std::string KeepEndOfCells(std::string_view cells, std::size_t width);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/display_name.h"
@@ -31,9 +32,13 @@ constexpr int kPageForeground = 10, kPageBackground = 2;
 // of the highlighted entry goes there as the title goes on the top edge:
 // "╡ name ╞" in the title's colours, from column 3, cut to leave at least
 // one line cell before the corner. The note that names were left out goes
-// on the top edge of the legend's box (row 23) in the same way.
-constexpr int kFullNameRow = 22, kUnlistedRow = 23;
-constexpr int kLabelColumn = 3, kLabelEndColumn = 78;
+// on the top edge of the legend's box (row 23) in the same way. The start
+// that all names share, when the entries leave it out, goes on the top edge
+// (row 1) left of the title, which stands from column 32: "╡ start... ╞",
+// with at least one line cell before the title.
+constexpr int kFullNameRow = 22, kUnlistedRow = 23, kSharedStartRow = 1;
+constexpr int kLabelColumn = 3, kLabelEndColumn = 78, kSharedStartEndColumn = 30;
+constexpr std::string_view kMoreMark = "...";
 constexpr int kTitleForeground = 14, kFrameForeground = 15, kLegendFrameForeground = 11, kFrameBackground = 1;
 constexpr char kDoubleLine = '\xCD', kDoubleLeft = '\xB5', kDoubleRight = '\xC6';
 constexpr char kSingleLine = '\xC4', kSingleLeft = '\xB4', kSingleRight = '\xC3';
@@ -43,6 +48,7 @@ enum class PageTurn { None, Next, Previous };
 struct PickerState {
   const FileNameTable* table = nullptr;
   std::vector<std::string> shown;  // entry k as the list shows it: shown[k - 1]
+  std::string sharedStart;         // what every entry leaves out, or empty
   int count = 0;
   int pageCount = 1;
   int page = 1;
@@ -69,10 +75,11 @@ void WriteEntry(const PickerState& state, int entry, int foreground, int backgro
 }
 
 // Writes "left text right" from kLabelColumn on `row`, the text in the
-// title colours, the brackets and the line that follows to the end of the
-// edge in the frame colour.
-void WriteEdgeLabel(int row, const std::string& text, int frameForeground, char line, char left, char right) {
-  const std::string cells = KeepEndsOfCells(text, kLabelEndColumn - kLabelColumn + 1 - 4);
+// title colours, the brackets and the line that follows to `endColumn` in
+// the frame colour.
+void WriteEdgeLabel(int row, const std::string& text, int frameForeground, char line, char left, char right,
+                    int endColumn = kLabelEndColumn) {
+  const std::string cells = KeepEndsOfCells(text, static_cast<std::size_t>(endColumn - kLabelColumn + 1 - 4));
   SetBackground(kFrameBackground);
   SetForeground(frameForeground);
   GotoCell(kLabelColumn, row);
@@ -82,7 +89,17 @@ void WriteEdgeLabel(int row, const std::string& text, int frameForeground, char 
   SetForeground(frameForeground);
   const int after = kLabelColumn + 2 + static_cast<int>(cells.size());
   GotoCell(after, row);
-  WriteCells(std::string(" ") + right + std::string(static_cast<std::size_t>(kLabelEndColumn + 1 - after - 2), line));
+  WriteCells(std::string(" ") + right + std::string(static_cast<std::size_t>(endColumn + 1 - after - 2), line));
+}
+
+// The shared start, followed by a mark for what each entry shows; a start
+// too long for its room keeps both its ends, so that the part next to the
+// entries' cells is seen.
+void WriteSharedStart(const PickerState& state) {
+  if (state.sharedStart.empty()) return;
+  const std::size_t room = static_cast<std::size_t>(kSharedStartEndColumn - kLabelColumn + 1 - 4) - kMoreMark.size();
+  WriteEdgeLabel(kSharedStartRow, KeepEndsOfCells(state.sharedStart, room) + std::string(kMoreMark),
+                 kFrameForeground, kDoubleLine, kDoubleLeft, kDoubleRight, kSharedStartEndColumn);
 }
 
 void WriteFullName(const PickerState& state) {
@@ -114,6 +131,7 @@ void DrawPage(const PickerState& state) {
   WriteTwoDigits(74, state.page);
   WriteTwoDigits(77, state.pageCount);
   WriteUnlistedNote(*state.table);
+  WriteSharedStart(state);
   WriteFullName(state);
   WriteEntry(state, state.Highlighted(), kHighlightForeground, kHighlightBackground);
   if (Settings.MouseEnabled) {
@@ -180,7 +198,9 @@ void PickFile(int& index, const FileNameTable& table, int count, std::uint8_t& e
   std::vector<std::string_view> names;
   names.reserve(static_cast<std::size_t>(state.count));
   for (int entry = 1; entry <= state.count; ++entry) names.push_back(FileTableName(table, entry));
-  state.shown = PickerDisplayNames(names);
+  PickerListCells cells = PickerListNames(names);
+  state.shown = std::move(cells.entries);
+  state.sharedStart = std::move(cells.sharedStart);
   bool picked = false;
   state.pageCount = state.count <= kPageSize ? 1 : (state.count + kPageSize - 1) / kPageSize;
   state.page = index <= kPageSize ? 1 : (index + kPageSize - 1) / kPageSize;

@@ -1,6 +1,8 @@
 # Long names that share their start: the list tells every one apart, in
 # name order without regard to case, and the bottom edge of the list's frame
 # shows the full name of the highlighted entry, following the highlight.
+# Names that all share a long start show what follows it, the start once
+# on the top edge.
 
 names="$work/names/art"  # the pane keeps its own files in $work/names
 mkdir -p "$names"
@@ -60,3 +62,38 @@ done
 tmux_ send-keys -t names Escape
 wait_for 5 row_has names 7 "Change Directory" && leave_program names
 check_restored names 0 "Esc on the menu after the list of long names"
+
+# Names that all share a long start: the entries show what follows it, and
+# the start stands once on the frame's top edge.
+shared="$work/shared/art"
+mkdir -p "$shared"
+for name in x84_default_art_newuser.ans x84_default_art_goodbye.ans x84_default_art_message_area_header.ans \
+  x84_default_art_greetins.ans x84_default_art_message_area_footer.ans; do
+  printf '\033[0m%s\r\n' "$name" > "$shared/$name"
+done
+shared_shown="goodbye.ans greetins.ans mess~ter.ans mess~der.ans newuser.ans"
+shared_entries() {
+  look shared "$work/shared/look" &&
+    cells text "$work/shared/look" 3 14 2 3 4 5 6 | sed 's/ *$//' | paste -sd ' '
+}
+shared_is() { [ "$(shared_entries)" = "$1" ]; }
+
+start shared 80 25 "$shared"
+wait_for 10 row_has shared 7 "Change Directory" || { fail "no menu in the shared pane:"; show_pane shared; }
+tmux_ send-keys -t shared F3
+if wait_for 5 pane_has shared "Select a File" && wait_for 5 shared_is "$shared_shown"; then
+  pass "names sharing a long start show what follows it: $shared_shown"
+else
+  fail "the list of names sharing x84_default_art_ shows \"$(shared_entries)\", not \"$shared_shown\":"
+  show_pane shared
+fi
+if row_has shared 1 "╔═╡ x84_default_art_... ╞══════╡ Select a File ╞═" &&
+  looks_like shared 1 5 23 14 1 -; then
+  pass "the start they share stands once on the top edge, in the title's colours"
+else
+  fail "the top edge does not show the shared start x84_default_art_...:"
+  show_pane shared
+fi
+tmux_ send-keys -t shared Escape
+wait_for 5 row_has shared 7 "Change Directory" && leave_program shared
+check_restored shared 0 "Esc on the menu after the list of names sharing a start"

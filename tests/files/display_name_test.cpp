@@ -11,9 +11,12 @@
 namespace {
 
 struct NameCase {
+  const char* name;
   std::string host;     // the bytes the directory gave
   std::string picker;   // the CP437 cells the picker writes
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class PickerName : public ::testing::TestWithParam<NameCase> {};
 
@@ -27,26 +30,31 @@ TEST_P(PickerName, IsAtMostTwelveMappedCells) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickerName,
     ::testing::Values(
-        NameCase{"A.ANS", "A.ANS"}, NameCase{"ABCDEFGH.ANS", "ABCDEFGH.ANS"},
-        NameCase{"twelve_chars", "twelve_chars"},
+        NameCase{"OneLetter", "A.ANS", "A.ANS"}, NameCase{"EightAndThree", "ABCDEFGH.ANS", "ABCDEFGH.ANS"},
+        NameCase{"TwelveCharacters", "twelve_chars", "twelve_chars"},
         // Too long: the extension stays, the start is cut behind a "~".
-        NameCase{"my long piece.ANS", "my long~.ANS"}, NameCase{"abcdefghijklm.jpeg", "abcdef~.jpeg"},
-        NameCase{"averylongname.a", "averylong~.a"},
+        NameCase{"LongKeepsItsExtension", "my long piece.ANS", "my long~.ANS"},
+        NameCase{"LongKeepsAFourLetterExtension", "abcdefghijklm.jpeg", "abcdef~.jpeg"},
+        NameCase{"LongKeepsAOneLetterExtension", "averylongname.a", "averylong~.a"},
         // No extension, or one too long to keep: first ten, "~", last.
-        NameCase{"averyveryverylongname", "averyveryv~e"}, NameCase{"a.verylongextension", "a.verylong~n"},
-        NameCase{".hiddenlongname", ".hiddenlon~e"},
+        NameCase{"NoExtensionKeepsItsLastCharacter", "averyveryverylongname", "averyveryv~e"},
+        NameCase{"AnExtensionTooLongToKeep", "a.verylongextension", "a.verylong~n"},
+        NameCase{"ALeadingPointIsNoExtension", ".hiddenlongname", ".hiddenlon~e"},
         // UTF-8 letters become their CP437 glyphs, one cell a character.
-        NameCase{"caf\xC3\xA9.ans", "caf\x82.ans"}, NameCase{"\xC3\x84rger.ans", "\x8Erger.ans"},
-        NameCase{"\xE2\x99\xA5.ans", "\x03.ans"},
+        NameCase{"AccentedLetter", "caf\xC3\xA9.ans", "caf\x82.ans"},
+        NameCase{"CapitalWithUmlaut", "\xC3\x84rger.ans", "\x8Erger.ans"},
+        NameCase{"SymbolWithAGlyph", "\xE2\x99\xA5.ans", "\x03.ans"},
         // No CP437 glyph, or no UTF-8 at all: the replacement glyph.
-        NameCase{"\xE6\x97\xA5.ans", "\xA8.ans"}, NameCase{"caf\xE9.ans", "caf\xA8.ans"},
-        NameCase{"\xC0\xAF.ans", "\xA8\xA8.ans"}, NameCase{"\xED\xA0\x80.ans", "\xA8\xA8\xA8.ans"},
-        NameCase{"cut\xC3", "cut\xA8"},
+        NameCase{"NoGlyph", "\xE6\x97\xA5.ans", "\xA8.ans"}, NameCase{"Latin1Byte", "caf\xE9.ans", "caf\xA8.ans"},
+        NameCase{"OverlongForm", "\xC0\xAF.ans", "\xA8\xA8.ans"},
+        NameCase{"Surrogate", "\xED\xA0\x80.ans", "\xA8\xA8\xA8.ans"}, NameCase{"CutSequence", "cut\xC3", "cut\xA8"},
         // Control characters stay bytes in the cell and show as their glyphs.
-        NameCase{"\x1b[2J.ans", "\x1b[2J.ans"}, NameCase{"bell\x07.ans", "bell\x07.ans"},
+        NameCase{"EscapeSequence", "\x1b[2J.ans", "\x1b[2J.ans"}, NameCase{"Bell", "bell\x07.ans", "bell\x07.ans"},
         // Shortening counts characters, not bytes.
-        NameCase{"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.ans",
-                 "\x82\x82\x82\x82\x82\x82\x82~.ans"}));
+        NameCase{"CountsCharactersNotBytes",
+                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.ans",
+                 "\x82\x82\x82\x82\x82\x82\x82~.ans"}),
+    [](const auto& named) { return std::string(named.param.name); });
 
 // How cells read when case is not looked at.
 std::string Folded(std::string cells) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "files/dos_mask.h"
@@ -7,11 +9,46 @@
 
 namespace {
 
+// Text as a word of a test's name: letters and digits as they are, the
+// signs of masks and paths spelled out ("?" as "Q"), any other byte as "X"
+// and its hex digits.
+std::string Spelled(const char* text) {
+  std::string word;
+  for (const char* at = text; *at; ++at) {
+    const char c = *at;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      word += c;
+      continue;
+    }
+    switch (c) {
+      case '*': word += "Star"; break;
+      case '?': word += "Q"; break;
+      case '.': word += "Dot"; break;
+      case ' ': word += "Space"; break;
+      case '/': word += "Slash"; break;
+      case '\\': word += "Backslash"; break;
+      default: {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "X%02X", static_cast<unsigned char>(c));
+        word += hex;
+      }
+    }
+  }
+  return word.empty() ? "Empty" : word;
+}
+
 struct MatchCase {
   const char* pattern;  // CP437, as typed
   const char* name;     // host bytes
   bool matches;
 };
+
+// "StarDotans_Matches_ADotANS" for "*.ans" against "A.ANS".
+std::string CaseName(const MatchCase& c) {
+  return Spelled(c.pattern) + (c.matches ? "_Matches_" : "_Misses_") + Spelled(c.name);
+}
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << CaseName(c); }
 
 class DosMaskMatch : public ::testing::TestWithParam<MatchCase> {};
 
@@ -53,13 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"caf\x82.ans", "caf\xC3\xA9.ans", true}, MatchCase{"caf?.ans", "caf\xC3\xA9.ans", true},
         MatchCase{"caf\x90.ans", "caf\xC3\xA9.ans", false},
         // A byte that is not UTF-8 is one character that "?" and "*" take.
-        MatchCase{"caf?.ans", "caf\xE9.ans", true}, MatchCase{"caf\x82.ans", "caf\xE9.ans", false}));
+        MatchCase{"caf?.ans", "caf\xE9.ans", true}, MatchCase{"caf\x82.ans", "caf\xE9.ans", false}),
+    [](const auto& named) { return CaseName(named.param); });
 
 struct SplitCase {
   const char* mask;
   const char* directory;
   const char* pattern;
 };
+
+// "artSlashStarDotans" for "art/*.ans".
+std::string CaseName(const SplitCase& c) { return Spelled(c.mask); }
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << CaseName(c); }
 
 class DosMaskSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -76,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DosMaskSplit,
                                            SplitCase{"a\\b/c\\*.*", "a/b/c", "*.*"},
                                            SplitCase{"/srv/art/*.ans", "/srv/art", "*.ans"},
                                            SplitCase{"/*.ans", "/", "*.ans"},
-                                           SplitCase{"\x8E\\*.ans", "\xC3\x84", "*.ans"}));
+                                           SplitCase{"\x8E\\*.ans", "\xC3\x84", "*.ans"}),
+                         [](const auto& named) { return CaseName(named.param); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/machine/console.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/pump.h"
+#include "platform/text/utf8.h"
 #include "state/file_table.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"
@@ -30,6 +32,8 @@ struct KeySpelling {
   const char* name;
   bool letters;  // "H", "P", ... instead of the extended keys
 };
+
+void PrintTo(const KeySpelling& spelling, std::ostream* os) { *os << spelling.name; }
 
 void Press(ScriptedHost& host, Command command, bool letters) {
   auto extended = [&](std::uint8_t scan) {
@@ -120,6 +124,8 @@ struct LayoutCase {
   const char* pageField;   // columns 74-78 of row 24 without the "/" of the picture
   int pausedMs;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class PickerLayout : public PickFileTest, public ::testing::WithParamInterface<std::tuple<LayoutCase, KeySpelling>> {};
 
@@ -302,6 +308,122 @@ TEST_F(PickFileTest, NamesLeftOutOfAFullListAreCountedUnderIt) {
   for (int column : {1, 3, 35, 80}) EXPECT_EQ(AttributeAt(column, 23), 0x1B) << column;
   FreeFileTable(table);
 }
+
+// A folder's names, in list order, and what the picker shows of them: the
+// start they share on the frame's top edge ("" when the edge is the
+// picture's own) and each entry's cells.
+struct FolderCase {
+  const char* name;
+  std::vector<std::string> names;
+  std::string sharedStart;
+  std::vector<std::string> shown;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class PickerFolder : public PickFileTest, public ::testing::WithParamInterface<FolderCase> {};
+
+// Entry `entry` of page 1 as its cells read, the blanks behind it dropped.
+std::string EntryCells(int entry) {
+  const int column = 3 + 15 * ((entry - 1) / 20);
+  const int row = 2 + (entry - 1) % 20;
+  std::string cells = ScreenText(row, column, column + 11);
+  cells.erase(cells.find_last_not_of(' ') + 1);
+  return cells;
+}
+
+std::string Folded(std::string cells) {
+  for (char& c : cells) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return cells;
+}
+
+TEST_P(PickerFolder, EntriesShowWhatFollowsTheStartTheyShare) {
+  const FolderCase& c = GetParam();
+  FileNameTable* table = NewFileTable();
+  ResetFileTable(*table, "/art");
+  for (const std::string& name : c.names) AddFileName(*table, name);
+  host.Key(27);
+  int index = 1;
+  const int count = static_cast<int>(c.names.size());
+  PickFile(index, *table, count, exitFlag);
+  FreeFileTable(table);
+
+  std::vector<std::string> shown;
+  for (int entry = 1; entry <= count; ++entry) shown.push_back(EntryCells(entry));
+  EXPECT_EQ(shown, c.shown) << ScreenDump();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      EXPECT_NE(Folded(shown[i]), Folded(shown[j])) << c.names[i] << " and " << c.names[j] << " look alike";
+    }
+  }
+  // The top edge: "╔═╡ start... ╞═...═╡ Select a File ╞", the title where
+  // the picture has it.
+  std::string edge = "\xC9\xCD";
+  if (!c.sharedStart.empty()) edge += "\xB5 " + c.sharedStart + " \xC6";
+  edge += std::string(31 - edge.size(), '\xCD');
+  EXPECT_EQ(ScreenText(1, 1, 31), edge) << ScreenDump();
+  EXPECT_EQ(ScreenText(1, 32, 48), "\xB5 Select a File \xC6");
+  for (int column = 5; column < 5 + static_cast<int>(c.sharedStart.size()); ++column) {
+    EXPECT_EQ(AttributeAt(column, 1), 0x1E) << "yellow on blue, like the title: column " << column;
+  }
+  // The bottom edge still shows the highlighted entry's name whole.
+  const std::string first = HostTextCells(c.names.front());
+  EXPECT_EQ(ScreenText(22, 5, 4 + static_cast<int>(first.size())), first);
+}
+
+const FolderCase kFolderCases[] = {
+    {"ABulletinBoardsArt",
+     {"x84_default_art_goodbye.ans", "x84_default_art_greetins.ans", "x84_default_art_mainmenu.ans",
+      "x84_default_art_message_area_footer.ans", "x84_default_art_message_area_header.ans",
+      "x84_default_art_newuser.ans"},
+     "x84_default_art_...",
+     {"goodbye.ans", "greetins.ans", "mainmenu.ans", "mess~ter.ans", "mess~der.ans", "newuser.ans"}},
+    {"TheStartEndsWhereAWordBegins",
+     {"x84_default_art_goodbye.ans", "x84_default_art_greetings_long.ans"},
+     "x84_default_art_...",
+     {"goodbye.ans", "greetin~.ans"}},
+    {"ASeriesShowsItsNumbersWhole",
+     {"photo_2024_0001.ans", "photo_2024_0002.ans", "photo_2024_0100.ans"},
+     "photo_2024_...",
+     {"0001.ans", "0002.ans", "0100.ans"}},
+    {"FourCharactersAreShared",
+     {"abcdfirst_long.ans", "abcdsecond_long.ans"},
+     "abcd...",
+     {"first_l~.ans", "second_~.ans"}},
+    {"ThreeAreNot", {"abcfirst_long.ans", "abcsecond_long.ans"}, "", {"abcfirs~.ans", "abcseco~.ans"}},
+    {"NamesShownWholeKeepTheirStart", {"pic_0001.ans", "pic_0002.ans"}, "", {"pic_0001.ans", "pic_0002.ans"}},
+    {"OneNameSharesWithNone", {"x84_default_art_greetings.ans"}, "", {"x84_def~.ans"}},
+    {"ANameThatIsTheSharedStart",
+     {"x84_default_art_", "x84_default_art_goodbye.ans", "x84_default_art_greetings.ans"},
+     "x84_default_...",
+     {"art_", "art_goo~.ans", "art_gre~.ans"}},
+    {"ANameThatIsTheSharedStartAndAnExtension",
+     {"x84_default_art.ans", "x84_default_art_2.ans"},
+     "x84_default_...",
+     {"art.ans", "art_2.ans"}},
+    {"CaseMakesTheStartsDiffer",
+     {"X84_default_art_goodbye.ans", "x84_default_art_greetings.ans"},
+     "",
+     {"X84_~bye.ans", "x84_~ngs.ans"}},
+    // UTF-8: "è" and "é" share their first byte, not their character.
+    {"TheStartEndsOnACharacter",
+     {"abcdefgh\xC3\xA8long_two.ans", "abcdefgh\xC3\xA9long_one.ans"},
+     "abcdefgh...",
+     {"\x8Along_t~.ans", "\x82long_o~.ans"}},
+    {"AByteThatIsNoUtf8IsACharacterOfItsOwn",
+     {"abcdefgh\xC3\xA9_long_one.ans", "abcdefgh\xC3x_long_two.ans"},
+     "abcdefgh...",
+     {"\x82_long_~.ans", "\xA8x_long~.ans"}},
+    {"ALongStartKeepsBothEndsOnTheEdge",
+     {"sixteen_colors_archive_pack_2019_artist_one.ans", "sixteen_colors_archive_pack_2019_artist_two.ans"},
+     "sixteen_c...9_artist_...",
+     {"one.ans", "two.ans"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PickerFolder, ::testing::ValuesIn(kFolderCases),
+                         [](const auto& named) { return std::string(named.param.name); });
 
 // The screen as it stood while the picker waited, sampled by the timer.
 struct Marker {
