@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "files/scratch_directory.h"
-#include "mouse/mouse.h"
-#include "platform/machine/mouse_driver.h"
-#include "platform/machine/pump.h"
 #include "help/help_browser.h"
 #include "launch/execute_program.h"
 #include "launch/exit_or_shell.h"
+#include "mouse/mouse.h"
 #include "mouse/mouse_on_off.h"
 #include "music/change_mod_volume.h"
 #include "music/play_stop_mod.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/pump.h"
 #include "settings/change_delay.h"
 #include "settings/change_video_mode.h"
 #include "settings/screen_saver_timer.h"
@@ -28,6 +28,7 @@
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "state/program_settings.h"
+#include "support/look_at.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -53,32 +54,6 @@ void PrintTo(const DialogRow& row, std::ostream* os);
 // The menu is back a second after the last key at most (the shell's child
 // runs for a second of the virtual clock); the counter is read then.
 constexpr int kKeyGapMs = 1000;
-
-// Runs `look` on the first timer tick at or after `at` (virtual ms).
-class LookAt {
- public:
-  LookAt(ScriptedHost& host, Milliseconds at, std::function<void()> look) {
-    gHost = &host;
-    gAt = at;
-    gLook = std::move(look);
-    gChained = GetTimerVector();
-    SetTimerVector(Tick);
-  }
-  ~LookAt() { SetTimerVector(gChained); }
-
- private:
-  static void Tick() {
-    if (gLook && gHost->Elapsed() >= gAt) {
-      gLook();
-      gLook = nullptr;
-    }
-    if (gChained) gChained();
-  }
-  static inline ScriptedHost* gHost = nullptr;
-  static inline Milliseconds gAt{0};
-  static inline std::function<void()> gLook;
-  static inline InterruptHandler gChained = nullptr;
-};
 
 class ItemsFixture : public ScriptedConsoleTest {
  protected:
