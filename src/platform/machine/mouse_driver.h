@@ -64,7 +64,6 @@ bool MouseDriverPresent();
 //     pixel where it was pressed. BH = the wheel's notches since the last
 //     read, a signed byte (below 0 up), as wheel drivers give them; the
 //     wheel is no button
-
 //   4 set position: CX = x, DX = y, kept inside the pixel space
 // Other functions change nothing.
 void MouseDriverCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx);
