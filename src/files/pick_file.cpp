@@ -9,6 +9,7 @@
 
 #include "files/display_name.h"
 #include "files/write_cells.h"
+#include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
 #include "platform/machine/console.h"
 #include "screens/draw_screen.h"
@@ -163,9 +164,9 @@ void PollMouse() {
             Settings.MouseRight);
 }
 
-// Waits for a key or, with mouse support on, a button; gives the key code
-// (the scan code after a 0), or kNoKey for a button with its position in
-// the mouse fields.
+// Waits for a key or, with mouse support on, a button or a notch of the
+// wheel; gives the key code (the scan code after a 0, Up's or Down's for a
+// notch), or kNoKey for a button with its position in the mouse fields.
 int WaitForKeyOrButton() {
   Settings.MouseColumn = 0;
   Settings.MouseRow = 0;
@@ -173,6 +174,11 @@ int WaitForKeyOrButton() {
     if (Settings.MouseEnabled) PollMouse();
     if (KeyWaiting()) break;
     if (Settings.MouseEnabled && AnyButton()) return kNoKey;
+    if (const std::uint8_t arrow = WheelArrowKey(); arrow != 0) {
+      Settings.MouseColumn = 0;
+      Settings.MouseRow = 0;
+      return arrow;
+    }
   }
   int key = ReadKeyCode();
   if (key == 0) key = ReadKeyCode();
@@ -184,6 +190,7 @@ int WaitForKeyOrButton() {
 }  // namespace
 
 void PickFile(int& index, const FileNameTable& table, int count, std::uint8_t& exitFlag) {
+  const PointerAsFound pointer;
   PickerState state;
   state.table = &table;
   // Neither the count nor the index may reach names that are not there.
@@ -209,6 +216,7 @@ void PickFile(int& index, const FileNameTable& table, int count, std::uint8_t& e
   PlaceHighlight(state, index);
 
   const auto pause = [] { DelayMs(kStepPauseMs); };
+  ForgetWheelSteps();
   for (;;) {
     DrawPage(state);
     PageTurn turn = PageTurn::None;

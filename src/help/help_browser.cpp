@@ -86,13 +86,16 @@ void Highlight(const Topics& topics, int highlighted) {
               .colours = kMarkColours});
 }
 
-void WaitForKeyOrClick(int count) {
+// Gives the scan code of the arrow key that a notch of the wheel stands
+// for, 0 for a key or a click.
+std::uint8_t WaitForKeyOrClick(int count) {
   for (;;) {
     if (Settings.MouseEnabled) {
       PollMouseIntoSettings();
-      if (DialogButtonDown() && (PointerOnTopic(count) || PointerOnEsc())) return;
+      if (DialogButtonDown() && (PointerOnTopic(count) || PointerOnEsc())) return 0;
+      if (const std::uint8_t arrow = WheelArrowKey(); arrow != 0) return arrow;
     }
-    if (KeyWaiting()) return;
+    if (KeyWaiting()) return 0;
   }
 }
 
@@ -115,6 +118,7 @@ void WaitOnPage() {
 }  // namespace
 
 void HelpBrowser(int count, Topics topics) {
+  const PointerAsFound pointer;
   // The list has room for the stored texts only.
   count = std::clamp(count, 1, kMenuItemCount);
   bool chosen = false;
@@ -123,6 +127,7 @@ void HelpBrowser(int count, Topics topics) {
   SetForeground(kText);
   SetBackground(kTextBackground);
   int highlighted = 1;
+  ForgetWheelSteps();
   if (Settings.MouseEnabled) {
     MouseShow();
     MouseSetPosition(1, 1);
@@ -132,7 +137,12 @@ void HelpBrowser(int count, Topics topics) {
     DrawList(topics, count);
     while (!chosen) {
       Highlight(topics, highlighted);
-      WaitForKeyOrClick(count);
+      const std::uint8_t arrow = WaitForKeyOrClick(count);
+      if (arrow != 0) {
+        ForgetPointer();
+        MoveHighlight(topics, count, highlighted, arrow == kUp ? -1 : +1);
+        continue;
+      }
       DelayMs(kSettleMs);
       if (!KeyWaiting()) {
         chosen = true;

@@ -72,6 +72,7 @@ void ProgramList(const char* mask) {
 }  // namespace
 
 void ExecuteProgram() {
+  const PointerAsFound pointer;
   bool done = false;
   ClearScreen();
   DrawScreen(14);

@@ -61,6 +61,7 @@ const char* ShellErrorMessage(int code) {
 }
 
 void ExitOrShell(int& menuChoice) {
+  const PointerAsFound pointer;
   ClearScreen();
   DrawScreen(8);
   std::uint8_t key = kNoKey;

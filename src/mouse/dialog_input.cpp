@@ -11,9 +11,15 @@ bool DialogButtonDown() {
   return Settings.MouseEnabled && (Settings.MouseLeft || Settings.MouseMiddle || Settings.MouseRight);
 }
 
-void WaitForButtonOrKey() {
+std::uint8_t WheelArrowKey() {
+  const int step = TakeWheelStep();
+  return step < 0 ? 72 : step > 0 ? 80 : 0;
+}
+
+void WaitForButtonOrKey(bool wheelToo) {
   for (;;) {
     if (Settings.MouseEnabled) PollMouseIntoSettings();
     if (DialogButtonDown() || KeyWaiting()) return;
+    if (wheelToo && Settings.MouseEnabled && WheelStepsKept()) return;
   }
 }

@@ -1,5 +1,6 @@
 #include "mouse/mouse.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 
@@ -41,6 +42,10 @@ TimePoint gLastPollEnd{};
 std::uint64_t gActivityAtLastPoll = 0;
 constexpr auto kPauseBetweenPolls = std::chrono::milliseconds(1);
 
+// The wheel's notches that polls have read and no dialog has taken yet.
+int gWheelSteps = 0;
+constexpr int kMostWheelSteps = 127;
+
 bool AfterPause() {
   return gConsoleActivity != gActivityAtLastPoll && CurrentHost().Now() - gLastPollEnd >= kPauseBetweenPolls;
 }
@@ -75,6 +80,7 @@ void StartMouseInterface() {
   gLastReading = PollReading{};
   gLastPollEnd = TimePoint{};
   gActivityAtLastPoll = 0;
+  gWheelSteps = 0;
 }
 
 void MouseCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
@@ -84,6 +90,7 @@ void MouseCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uin
 bool MouseReset() {
   std::uint16_t ax = kReset, bx = 0, cx = 0, dx = 0;
   MouseCall(ax, bx, cx, dx);
+  gWheelSteps = 0;
   return ax == 0xFFFF;
 }
 
@@ -119,6 +126,30 @@ void MousePoll(unsigned& column, unsigned& row, std::uint8_t& left, std::uint8_t
   left = (r.bx & 1) ? 1 : 0;
   right = (r.bx & 2) ? 1 : 0;
   middle = (r.bx & 4) ? 1 : 0;
+  const int notches = static_cast<std::int8_t>(r.bx >> 8);
+  gWheelSteps = std::clamp(gWheelSteps + notches, -kMostWheelSteps, kMostWheelSteps);
+}
+
+int TakeWheelStep() {
+  if (gWheelSteps == 0) return 0;
+  const int step = gWheelSteps < 0 ? -1 : 1;
+  gWheelSteps -= step;
+  return step;
+}
+
+bool WheelStepsKept() { return gWheelSteps != 0; }
+
+void ForgetWheelSteps() { gWheelSteps = 0; }
+
+// The driver has no function that tells the counter; the platform's driver
+// shows it to the mouse layer, which puts it back through the driver's own
+// show and hide. Without a driver neither changes it, and nothing is done.
+PointerAsFound::PointerAsFound() : found_(MouseDriver().showCounter) {}
+
+PointerAsFound::~PointerAsFound() {
+  const int off = found_ - MouseDriver().showCounter;
+  for (int i = 0; i < off; ++i) MouseShow();
+  for (int i = 0; i > off; --i) MouseHide();
 }
 
 // There is no driver code in memory to look into here. The platform's driver

@@ -42,6 +42,31 @@ void MouseSetPosition(unsigned x, unsigned y);
 // last poll reads as down, on the cell where it was pressed, for this poll.
 void MousePoll(unsigned& column, unsigned& row, std::uint8_t& left, std::uint8_t& middle,
                std::uint8_t& right);
+// The wheel: the notches that polls read are kept until a dialog that moves
+// with Up and Down takes them, one a step. The wheel is no button: it never
+// sets a button flag of the poll.
+// -1 for a notch up, +1 for a notch down, 0 when none is kept.
+int TakeWheelStep();
+bool WheelStepsKept();
+// Drops the notches kept, so that a dialog opens on what is done in it.
+void ForgetWheelSteps();
+
+// Puts the driver's show counter back, when it ends, where it was when it
+// began. A dialog holds one for as long as it is open, so that it leaves
+// the pointer as it found it however often it showed and hid it and
+// however it ended: a dialog opened from another hands the pointer back
+// as it was, and the next dialog, showing the pointer once, shows it.
+class PointerAsFound {
+ public:
+  PointerAsFound();
+  ~PointerAsFound();
+  PointerAsFound(const PointerAsFound&) = delete;
+  PointerAsFound& operator=(const PointerAsFound&) = delete;
+
+ private:
+  int found_;
+};
+
 // True when the driver is recognised as the one make that carries its
 // signature text.
 bool MouseSignatureCheck();

@@ -58,6 +58,7 @@ void SwitchOff() {
 }  // namespace
 
 void MouseOnOff() {
+  const PointerAsFound pointer;
   ClearScreen();
   DrawScreen(7);
   gLastKey = 0;

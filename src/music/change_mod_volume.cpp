@@ -64,6 +64,7 @@ void JumpTo(int percent) {
 }  // namespace
 
 void ChangeModVolume(unsigned& volume) {
+  const PointerAsFound pointer;
   ClearScreen();
   DrawScreen(3);
   gFinished = false;

@@ -135,6 +135,7 @@ void StartModule(const std::string& path, int device, int rate, int option, int 
 }
 
 void PlayStopMod(std::uint16_t modVolume, std::string modMask) {
+  const PointerAsFound pointer;
   ClearScreen();
   DrawScreen(10);
   gLastKey = 0;
@@ -159,6 +160,8 @@ void PlayStopMod(std::uint16_t modVolume, std::string modMask) {
     }
     if (ClickedBox(53, 63) || gLastKey == kEsc) gFinished = true;
   }
-  if (PlayChosen()) Play(modVolume, modMask);
+  // The dialog's pointer goes before the list opens, which shows its own
+  // and hides it again: the prompts and the message after it have none.
   if (Settings.MouseEnabled) MouseHide();
+  if (PlayChosen()) Play(modVolume, modMask);
 }

@@ -55,16 +55,19 @@ void WriteAtRow(int row, std::uint8_t c) {
 void RemoveMarker(std::uint8_t value) { WriteAtRow(kBottomRow - value, kBlank); }
 void ShowMarker(std::uint8_t value) { WriteAtRow(kBottomRow - value, kMarker); }
 
+// The wheel moves the marker as Up and Down do.
 void WaitForAction() {
-  WaitForDialogInput(gLastKey, [](std::uint8_t) { return DialogButtonDown() || KnownKey(); });
+  WaitForDialogInputOrWheel(gLastKey, [](std::uint8_t) { return DialogButtonDown() || KnownKey(); });
 }
 
 }  // namespace
 
 std::uint8_t ChangeDelay(std::uint8_t value) {
+  const PointerAsFound pointer;
   const std::uint8_t atEntry = value;
   std::uint8_t result = value;
   gLastKey = 0;
+  ForgetWheelSteps();
 
   ClearScreen();
   DrawScreen(kPicture);

@@ -60,6 +60,7 @@ void WriteItemNumber(int column, int item) {
 }  // namespace
 
 void ChangeVideoMode(int& mode) {
+  const PointerAsFound pointer;
   const int modeAtEntry = mode;
   ClearScreen();
   DrawScreen(kPicture);

@@ -67,6 +67,7 @@ void DrawMinutes(int minutes) {
 }
 
 void ScreenSaverTimer(int& ticks) {
+  const PointerAsFound pointer;
   ClearScreen();
   DrawScreen(kTimerPicture);
   int minutes = TicksToMinutes(ticks);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
 #include "platform/machine/console.h"
 #include "screens/draw_screen.h"
@@ -52,20 +53,25 @@ bool ClickOnItem(int count) {
          Settings.MouseColumn <= kLastClickColumn;
 }
 
-void WaitForKeyOrClick(int count) {
+// Waits for a key, a click on an item or, with mouse support on, a notch of
+// the wheel; gives the scan code of the arrow key the notch stands for, 0
+// for the others.
+std::uint8_t WaitForKeyOrClick(int count) {
   for (;;) {
     if (Settings.MouseEnabled) {
       MousePoll(Settings.MouseColumn, Settings.MouseRow, Settings.MouseLeft, Settings.MouseMiddle,
                 Settings.MouseRight);
-      if (ClickOnItem(count)) return;
+      if (ClickOnItem(count)) return 0;
+      if (const std::uint8_t arrow = WheelArrowKey(); arrow != 0) return arrow;
     }
-    if (KeyWaiting()) return;
+    if (KeyWaiting()) return 0;
   }
 }
 
 }  // namespace
 
 void MainMenu(int& choice, const std::array<std::string, kMenuItemCount>& items, int startItem) {
+  const PointerAsFound pointer;
   // The list has room for the stored texts only; an item number outside it
   // opens on the first item.
   const int count = std::clamp(choice, 1, kMenuItemCount);
@@ -90,19 +96,20 @@ void MainMenu(int& choice, const std::array<std::string, kMenuItemCount>& items,
     MouseShow();
     MouseSetPosition(1, 1);
   }
+  ForgetWheelSteps();
 
   while (!finished) {
     Settings.MouseColumn = 0;
     Settings.MouseRow = 0;
     WriteItem(text(current), current, true);
     if (!Settings.MouseEnabled) AnimateArrows(current + kRowOffset);
-    WaitForKeyOrClick(count);
-    if (!KeyWaiting()) {
+    const std::uint8_t arrow = WaitForKeyOrClick(count);
+    if (arrow == 0 && !KeyWaiting()) {
       finished = true;
       byMouse = true;
       continue;
     }
-    std::uint8_t c = ReadKeyCode();
+    std::uint8_t c = arrow != 0 ? arrow : ReadKeyCode();
     if (c == kEsc) {
       current = 13;
       finished = true;

@@ -324,8 +324,8 @@ TEST_F(HelpBrowserTest, EscLeavesTheListOrAPage) {
   };
   const Case cases[] = {
       // A frame of 70 ms (none with mouse support on) and the pause of
-      // 100 ms; the pointer stays shown.
-      {"in the list", {kEscKey}, 170, 100, 0},
+      // 100 ms; the pointer is hidden again as it was found.
+      {"in the list", {kEscKey}, 170, 100, -1},
       // Down is taken at 170 ms, Enter after the frame that ends at 310 ms;
       // the page waits from 510 ms and finds Esc there; then the last pause.
       // With mouse support on: Down at 100 ms, Enter at 350 ms, the page

@@ -154,6 +154,62 @@ TEST_F(MouseTest, AResetForgetsAClickNotReadYet) {
   EXPECT_EQ(PollNow().left, 0);
 }
 
+// Function 3 hands over the notches since the last read in BH, a signed
+// byte, and no button with them; a peek leaves them, a reset drops them.
+TEST_F(MouseTest, TheWheelsNotchesComeInBhOfTheReadOnce) {
+  struct Case {
+    const char* name;
+    std::vector<int> notches;  // reports, one after the other
+    bool resetFirst;
+    std::uint16_t bh;
+  };
+  const Case cases[] = {
+      {"none", {}, false, 0x00},
+      {"one down", {1}, false, 0x01},
+      {"one up", {-1}, false, 0xFF},
+      {"three down", {1, 1, 1}, false, 0x03},
+      {"up and down again", {-1, 1, -1}, false, 0xFF},
+      {"held at a byte's end", {100, 100}, false, 0x7F},
+      {"held at a byte's end upwards", {-100, -100}, false, 0x80},
+      {"dropped by a reset", {1, 1}, true, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n : c.notches) MouseDriverWheel(n);
+    if (c.resetFirst) {
+      ASSERT_TRUE(MouseReset());
+    }
+    std::uint16_t bx = 0, cx = 0, dx = 0;
+    MouseDriverPeek(bx, cx, dx);
+    EXPECT_EQ(bx >> 8, c.bh) << "a peek";
+    std::uint16_t ax = 3;
+    bx = cx = dx = 0;
+    MouseCall(ax, bx, cx, dx);
+    EXPECT_EQ(bx >> 8, c.bh);
+    EXPECT_EQ(bx & 0xFF, 0) << "the wheel is no button";
+    ax = 3;
+    MouseCall(ax, bx, cx, dx);
+    EXPECT_EQ(bx, 0) << "read once";
+  }
+}
+
+// The poll keeps what it reads until a step takes it, one notch a step.
+TEST_F(MouseTest, WheelStepsAreTakenOneANotch) {
+  MouseDriverWheel(2);
+  PollNow();
+  MouseDriverWheel(-1);
+  const Poll p = PollNow();
+  EXPECT_EQ(p.left + p.middle + p.right, 0);
+  EXPECT_TRUE(WheelStepsKept());
+  EXPECT_EQ(TakeWheelStep(), 1);
+  EXPECT_EQ(TakeWheelStep(), 0);
+  EXPECT_FALSE(WheelStepsKept());
+  MouseDriverWheel(-3);
+  PollNow();
+  ForgetWheelSteps();
+  EXPECT_EQ(TakeWheelStep(), 0);
+}
+
 TEST(TerminalMouseTest, OnlyPlainTerminalsAndTheDecModelsReportNoMouse) {
   struct Case {
     const char* term;

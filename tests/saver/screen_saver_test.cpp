@@ -158,6 +158,25 @@ TEST_F(ScreenSaverTest, AKeyBringsBackTheCellsColoursAndCursorAndActsInTheProgra
   EXPECT_EQ(AttributeAt(33, 17), kPaintAttribute);
 }
 
+// A shift key alone or a key let go (the window reports them) is a key
+// event for the watch as any other: it starts the count again, before the
+// limit or while the saver shows, and gives the program no key.
+TEST_F(ScreenSaverTest, AKeyChangeWithoutACodeCountsAsAKeyAndTypesNothing) {
+  PaintScreen();
+  const std::vector<std::uint8_t> painted = VisibleCells();
+  host.KeyChangeAt(TickTime(5000));
+  RunToTick(5010);
+  EXPECT_EQ(Saver.IdleTicks, 10) << "the count started again at the key change";
+  host.KeyChangeAt(TickTime(5000 + 5650));
+  RunToTick(5000 + 5650);
+  ASSERT_TRUE(LogoShown());
+  RunToTick(5000 + 5651);
+  EXPECT_EQ(Settings.SaverActive, 0);
+  EXPECT_EQ(Saver.IdleTicks, 1);
+  EXPECT_EQ(VisibleCells(), painted);
+  EXPECT_FALSE(KeyWaiting()) << "nothing for the program to read";
+}
+
 TEST_F(ScreenSaverTest, TheDisplayHoldsTheCountAtZero) {
   PaintScreen();
   const std::vector<std::uint8_t> painted = VisibleCells();

@@ -410,6 +410,58 @@ TEST(WindowHostInput, TheMouseArrivesInTheDriversPixelSpaceWithItsButtons) {
   window->SetMouseReporting(false);
 }
 
+TEST(WindowHostInput, TheWheelArrivesInNotchesWhileTheMouseIsReadAndEveryKeyChangeIsHeard) {
+  NEED_DISPLAY();
+  std::unique_ptr<WindowHost> window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  std::vector<InputEvent> events;
+  window->ReadInput(events);  // whatever the server said first
+  const auto wheel = [](int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = y;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+  };
+  const auto key = [](Uint32 type, SDL_Keycode sym, std::uint16_t modifiers) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+  };
+  wheel(1);
+  events.clear();
+  window->ReadInput(events);
+  EXPECT_TRUE(events.empty()) << "unreported while the program does not read the mouse";
+
+  window->SetMouseReporting(true);
+  wheel(1);
+  wheel(-2);
+  events.clear();
+  window->ReadInput(events);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, InputKind::Wheel);
+  EXPECT_EQ(events[0].notches, -1);
+  EXPECT_EQ(events[1].kind, InputKind::Wheel);
+  EXPECT_EQ(events[1].notches, 2);
+  window->SetMouseReporting(false);
+
+  // Shift, Ctrl and Alt alone, and a key let go: heard, no key code.
+  key(SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT);
+  key(SDL_KEYUP, SDLK_LSHIFT, 0);
+  key(SDL_KEYDOWN, SDLK_RCTRL, KMOD_RCTRL);
+  key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT | KMOD_RCTRL);
+  key(SDL_KEYUP, SDLK_LALT, KMOD_RCTRL);
+  key(SDL_KEYUP, SDLK_RCTRL, 0);
+  key(SDL_KEYUP, SDLK_a, 0);
+  events.clear();
+  window->ReadInput(events);
+  ASSERT_EQ(events.size(), 7u);
+  for (const InputEvent& event : events) EXPECT_EQ(event.kind, InputKind::KeyChange);
+}
+
 TEST(WindowHostInput, AltEnterAndAltF12SwitchFullScreenAndSquarePixelsAndTheProgramHearsNeither) {
   NEED_DISPLAY();
   std::unique_ptr<WindowHost> window = OpenWindow();

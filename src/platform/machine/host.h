@@ -18,6 +18,11 @@ using Milliseconds = std::chrono::milliseconds;
 enum class InputKind {
   Key,    // a key press: `ascii` and `scan` as the PC keyboard BIOS gives them
   Mouse,  // the pointer is now on `column`, `row` with these buttons down
+  Wheel,  // the mouse wheel turned `notches` notches: below 0 away from the user (up), above 0 towards
+  // A key went down or up without giving a key code: a shift key (Shift,
+  // Ctrl, Alt) alone, or any key let go. The keyboard interrupt hears it,
+  // as a PC's does; nothing goes into the key buffer.
+  KeyChange,
   Break,  // Ctrl-C or Ctrl-Break
   Quit,   // the process was told to end (SIGTERM, SIGHUP): `code` is the exit code
 };
@@ -31,6 +36,7 @@ struct InputEvent {
   // pixel (640 x 200 space) instead; -1 when it does not.
   int pixelX = -1, pixelY = -1;
   bool left = false, right = false, middle = false;
+  int notches = 0;
   int code = 0;
 };
 

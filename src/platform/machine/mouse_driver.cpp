@@ -24,7 +24,8 @@ std::uint16_t ButtonBits() {
 // click is where it was pressed, whatever the pointer did since.
 void Read(std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx) {
   const std::uint16_t held = ButtonBits();
-  bx = held | gDriver.unreadPresses;
+  const auto wheel = static_cast<std::uint8_t>(static_cast<std::int8_t>(gDriver.wheel));
+  bx = static_cast<std::uint16_t>(held | gDriver.unreadPresses | wheel << 8);
   const bool letGo = (gDriver.unreadPresses & ~held) != 0;
   cx = static_cast<std::uint16_t>(letGo ? gDriver.pressX : gDriver.pixelX);
   dx = static_cast<std::uint16_t>(letGo ? gDriver.pressY : gDriver.pixelY);
@@ -67,6 +68,12 @@ void MouseDriverReport(int column, int row, bool left, bool right, bool middle) 
   SetButtons(left, right, middle);
 }
 
+// A signed byte holds what a read hands over; notches past it are the
+// user's spinning, not steps anyone waits for.
+void MouseDriverWheel(int notches) {
+  gDriver.wheel = std::clamp(gDriver.wheel + notches, -128, 127);
+}
+
 void MouseDriverReportPixel(int x, int y, bool left, bool right, bool middle) {
   gDriver.pixelX = std::clamp(x, 0, kMousePixelWidth - 1);
   gDriver.pixelY = std::clamp(y, 0, kMousePixelHeight - 1);
@@ -86,6 +93,7 @@ void MouseDriverCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, st
       // pointer is a real one that a reset cannot move.
       gDriver.showCounter = -1;
       gDriver.unreadPresses = 0;
+      gDriver.wheel = 0;
       ax = kInstalled;
       bx = kButtonCount;
       break;
@@ -98,6 +106,7 @@ void MouseDriverCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, st
     case 3:
       Read(bx, cx, dx);
       gDriver.unreadPresses = 0;
+      gDriver.wheel = 0;
       break;
     case 4:
       gDriver.pixelX = std::min<int>(cx, kMousePixelWidth - 1);

@@ -25,6 +25,9 @@ struct MouseDriverState {
   // the pixel of the last of those presses.
   std::uint16_t unreadPresses = 0;
   int pressX = 0, pressY = 0;
+  // The wheel's notches since the buttons were last read: below 0 up (away
+  // from the user), above 0 down.
+  int wheel = 0;
   int showCounter = -1;
   // The bytes at the driver's entry point. A PC driver's code may carry its
   // maker's name; this one carries its own.
@@ -39,6 +42,8 @@ MouseDriverState& MouseDriver();
 void MouseDriverReport(int column, int row, bool left, bool right, bool middle);
 // The same from a host that sees the driver's pixel itself.
 void MouseDriverReportPixel(int x, int y, bool left, bool right, bool middle);
+// The wheel turned (from the host): notches as in MouseDriverState::wheel.
+void MouseDriverWheel(int notches);
 // The cell that the driver's pixel position lies in, for drawing the pointer.
 int MouseDriverColumn();
 int MouseDriverRow();
@@ -51,12 +56,14 @@ bool MouseDriverPresent();
 // The driver's interrupt: function AX with arguments and results in BX, CX
 // and DX.
 //   0 reset: AX = FFFFh when installed, BX = buttons; the pointer is hidden
-//     and presses not read yet are forgotten
+//     and presses and wheel notches not read yet are forgotten
 //   1 show: the show counter goes up, never above 0
 //   2 hide: the show counter goes down
-//   3 read: BX = buttons (bit 0 left, 1 right, 2 middle), CX = x, DX = y; a
+//   3 read: BL = buttons (bit 0 left, 1 right, 2 middle), CX = x, DX = y; a
 //     button pressed and let go since the last read counts as down, at the
-//     pixel where it was pressed
+//     pixel where it was pressed. BH = the wheel's notches since the last
+//     read, a signed byte (below 0 up), as wheel drivers give them; the
+//     wheel is no button
 //   4 set position: CX = x, DX = y, kept inside the pixel space
 // Other functions change nothing.
 void MouseDriverCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx);

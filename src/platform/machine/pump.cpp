@@ -50,8 +50,10 @@ constexpr std::uint32_t kMostCallsBetweenLooks = 1u << 10;
 std::uint32_t gCallsBetweenLooks = 1;
 TimePoint gLastLook;
 
+// A key that gives no code (a shift key alone, a key let go) puts nothing
+// in the buffer.
 void BiosKeyboardHandler() {
-  if (!gKeysToChild) PushKey(gCurrentKey.ascii, gCurrentKey.scan);
+  if (!gKeysToChild && gCurrentKey.kind == InputKind::Key) PushKey(gCurrentKey.ascii, gCurrentKey.scan);
 }
 
 void DeliverTicks(TimePoint now) {
@@ -66,8 +68,12 @@ void DeliverTicks(TimePoint now) {
 void Dispatch(const InputEvent& event) {
   switch (event.kind) {
     case InputKind::Key:
+    case InputKind::KeyChange:
       gCurrentKey = event;
       gKeyboardVector();
+      break;
+    case InputKind::Wheel:
+      MouseDriverWheel(event.notches);
       break;
     case InputKind::Mouse: {
       const int column = MouseDriverColumn(), row = MouseDriverRow();

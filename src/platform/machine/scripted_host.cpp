@@ -40,6 +40,19 @@ void ScriptedHost::Click(int column, int row) {
   MouseAt(Elapsed() + Milliseconds(50), column, row, false);
 }
 
+void ScriptedHost::WheelAt(Milliseconds at, int notches) {
+  InputEvent event;
+  event.kind = InputKind::Wheel;
+  event.notches = notches;
+  Add(at, event);
+}
+
+void ScriptedHost::KeyChangeAt(Milliseconds at) {
+  InputEvent event;
+  event.kind = InputKind::KeyChange;
+  Add(at, event);
+}
+
 void ScriptedHost::BreakAt(Milliseconds at) {
   InputEvent event;
   event.kind = InputKind::Break;

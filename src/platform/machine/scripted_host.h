@@ -35,6 +35,10 @@ class ScriptedHost : public Host {
   void TypeAt(Milliseconds at, std::string_view text);
   void MouseAt(Milliseconds at, int column, int row, bool left = false, bool right = false,
                bool middle = false);
+  // The wheel turned: below 0 notches up, above 0 down.
+  void WheelAt(Milliseconds at, int notches);
+  // A key went down or up without a key code (a shift key alone, a release).
+  void KeyChangeAt(Milliseconds at);
   void BreakAt(Milliseconds at);
   void QuitAt(Milliseconds at, int code);
   // Shorthands for input that is there at once.

@@ -270,7 +270,9 @@ std::size_t InputDecoder::DecodeCsi(std::string_view bytes, bool final, bool alt
     const int button = static_cast<std::uint8_t>(bytes[3]) - 32;
     const int column = static_cast<std::uint8_t>(bytes[4]) - 32;
     const int row = static_cast<std::uint8_t>(bytes[5]) - 32;
-    if (button >= 0 && !(button & 64)) {
+    if (button >= 0 && (button & (64 | 128)) == 64) {
+      WheelReport(button, events);
+    } else if (button >= 0 && !(button & 64)) {
       const bool release = (button & 3) == 3;
       MouseReport(release ? -1 : (button & 3), column, row, !release, (button & 32) != 0, events);
     }
@@ -296,7 +298,9 @@ std::size_t InputDecoder::DecodeCsi(std::string_view bytes, bool final, bool alt
   if (p.marker == '<') {
     if ((last == 'M' || last == 'm') && p.count == 3 && p.value[0] >= 0 && p.value[1] > 0 && p.value[2] > 0) {
       const int b = p.value[0];
-      if (!(b & (64 | 128))) {  // the wheel and the extra buttons are not the PC's
+      if ((b & (64 | 128)) == 64) {
+        if (last == 'M') WheelReport(b, events);  // a notch has no release, but a terminal may send one
+      } else if (!(b & (64 | 128))) {  // the extra buttons are not the PC's
         const bool press = last == 'M';
         const bool motion = (b & 32) != 0;
         const int button = (b & 3) == 3 ? -1 : (b & 3);
@@ -363,6 +367,19 @@ std::size_t InputDecoder::DecodeSs3(std::string_view bytes, bool final, bool alt
     events.push_back(PcKeyEvent(13, 0x1C));  // Enter on the keypad
   }
   return end + 1;
+}
+
+// A report of the wheel's buttons, 64 and up: 64 a notch up, 65 one down;
+// 66 and 67, the wheel tilted sideways, are nothing the PC had. Modifier
+// bits (4 Shift, 8 Alt, 16 Ctrl) and the motion bit do not change the notch.
+void InputDecoder::WheelReport(int button, std::vector<InputEvent>& events) {
+  const int which = button & 3;
+  if (which > 1) return;
+  InputEvent event;
+  event.kind = InputKind::Wheel;
+  event.notches = which == 0 ? -1 : 1;
+  events.push_back(event);
+  moveAt_ = kNoMove;
 }
 
 // A mouse report: `button` 0 left, 1 middle, 2 right, -1 none named. The

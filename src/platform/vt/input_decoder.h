@@ -1,7 +1,7 @@
 // Turns the bytes a terminal sends into the PC's key events: characters
 // with their scan codes, extended keys as 0 and a scan code, Ctrl-C as
 // Break, and SGR mouse reports as pointer events (a run of reports that
-// only move the pointer as its last one). No I/O: bytes and the
+// only move the pointer as its last one) and wheel notches. No I/O: bytes and the
 // time they came in go in, events come out.
 #pragma once
 
@@ -37,6 +37,7 @@ class InputDecoder {
   std::size_t DecodeCsi(std::string_view bytes, bool final, bool alt, std::vector<InputEvent>& events);
   std::size_t DecodeSs3(std::string_view bytes, bool final, bool alt, std::vector<InputEvent>& events);
   void MouseReport(int button, int column, int row, bool press, bool motion, std::vector<InputEvent>& events);
+  void WheelReport(int button, std::vector<InputEvent>& events);
 
   std::string pending_;
   TimePoint lastByte_{};

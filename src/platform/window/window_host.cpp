@@ -225,8 +225,9 @@ void WindowHost::ReadInput(std::vector<InputEvent>& events) {
         WindowKey key = MapWindowKey(e.key.keysym.sym, e.key.keysym.mod);
         // A held Alt+Enter switches once, not at the keyboard's repeat rate.
         if (e.key.repeat != 0 && key.action != WindowKeyAction::Event) key.action = WindowKeyAction::None;
-        // A key taken as a key types nothing as well.
-        swallowText_ = key.action != WindowKeyAction::None;
+        // A key taken as a key types nothing as well; a shift key alone
+        // leaves the text of the key it shifts alone.
+        swallowText_ = key.action != WindowKeyAction::None && key.event.kind != InputKind::KeyChange;
         if (key.action == WindowKeyAction::Event) {
           events.push_back(key.event);
         } else if (key.action == WindowKeyAction::ToggleFullScreen) {
@@ -236,6 +237,9 @@ void WindowHost::ReadInput(std::vector<InputEvent>& events) {
         }
         break;
       }
+      case SDL_KEYUP:
+        events.push_back(MapWindowKeyRelease().event);
+        break;
       case SDL_TEXTINPUT:
         if (swallowText_) {
           swallowText_ = false;
@@ -245,6 +249,15 @@ void WindowHost::ReadInput(std::vector<InputEvent>& events) {
         break;
       case SDL_MOUSEMOTION:
         Mouse(e.motion.x, e.motion.y, events);
+        break;
+      case SDL_MOUSEWHEEL:
+        // Reported as the buttons are, only while the program reads the mouse.
+        if (mouseReporting_) {
+          InputEvent event;
+          event.kind = InputKind::Wheel;
+          event.notches = WindowWheelNotches(e.wheel.y, e.wheel.direction);
+          if (event.notches != 0) events.push_back(event);
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {

@@ -20,6 +20,19 @@ WindowKey Break() {
   return key;
 }
 
+// A key the PC's keyboard interrupt heard without a code for the buffer.
+WindowKey KeyChange() {
+  WindowKey key;
+  key.action = WindowKeyAction::Event;
+  key.event.kind = InputKind::KeyChange;
+  return key;
+}
+
+bool ShiftKey(SDL_Keycode key) {
+  return key == SDLK_LSHIFT || key == SDLK_RSHIFT || key == SDLK_LCTRL || key == SDLK_RCTRL || key == SDLK_LALT ||
+         key == SDLK_RALT;
+}
+
 WindowKey Action(WindowKeyAction action) {
   WindowKey key;
   key.action = action;
@@ -97,6 +110,7 @@ WindowKey MapWindowKey(SDL_Keycode key, std::uint16_t modifiers) {
   // AltGr (the mode key) types characters of the layout; it is not Alt.
   const bool alt = (modifiers & KMOD_ALT) != 0 && (modifiers & KMOD_MODE) == 0;
   const bool numLock = (modifiers & KMOD_NUM) != 0;
+  if (ShiftKey(key)) return KeyChange();
 
   if (PcKey named; NamedKey(key, numLock, named)) {
     if (alt && named == PcKey::F12) return Action(WindowKeyAction::ToggleSquarePixels);
@@ -131,6 +145,14 @@ WindowKey MapWindowKey(SDL_Keycode key, std::uint16_t modifiers) {
   }
   if (ctrl) return CtrlKey(key);
   return WindowKey{};
+}
+
+WindowKey MapWindowKeyRelease() { return KeyChange(); }
+
+int WindowWheelNotches(std::int32_t y, std::uint32_t direction) {
+  // A turn away from the user is y > 0, unless the system flips the wheel.
+  const std::int32_t away = direction == SDL_MOUSEWHEEL_FLIPPED ? -y : y;
+  return -away;
 }
 
 void MapWindowText(std::string_view utf8, std::vector<InputEvent>& events) {

@@ -25,8 +25,16 @@ struct WindowKey {
   InputEvent event;
 };
 
-// A key pressed in the window (SDL's key code and modifier state).
+// A key pressed in the window (SDL's key code and modifier state). Shift,
+// Ctrl and Alt pressed alone give a key change: the PC's keyboard heard
+// them, though they put nothing in the buffer.
 WindowKey MapWindowKey(SDL_Keycode key, std::uint16_t modifiers);
+// A key let go in the window: a key change, whichever key it was.
+WindowKey MapWindowKeyRelease();
+
+// A turn of the wheel (SDL's y and direction) in notches as the mouse
+// driver counts them: below 0 up, away from the user.
+int WindowWheelNotches(std::int32_t y, std::uint32_t direction);
 
 // Text typed in the window (UTF-8, as SDL hands it over): one key event a
 // character that code page 437 has, with the PC's scan code for ASCII;

@@ -11,7 +11,7 @@ namespace {
 // Events as short text so that a table row reads like what the PC saw:
 // "0:72" is an extended key (ascii 0, scan 72), "97:30" the letter a,
 // "brk" is Break, "m10,5:L--" the pointer on cell 10, 5 with the left
-// button down.
+// button down, "w-1" a notch of the wheel up and "w1" one down.
 std::string Describe(const std::vector<InputEvent>& events) {
   std::string text;
   for (const InputEvent& e : events) {
@@ -25,6 +25,12 @@ std::string Describe(const std::vector<InputEvent>& events) {
         break;
       case InputKind::Quit:
         text += "quit" + std::to_string(e.code);
+        break;
+      case InputKind::Wheel:
+        text += "w" + std::to_string(e.notches);
+        break;
+      case InputKind::KeyChange:
+        text += "chg";
         break;
       case InputKind::Mouse:
         text += "m" + std::to_string(e.column) + "," + std::to_string(e.row) + ":" + (e.left ? "L" : "-") +
@@ -235,7 +241,13 @@ TEST(InputDecoderTest, SgrMouseTracksEachButton) {
       {"drag keeps the button", "\x1b[<0;3;4M\x1b[<32;7;8M", "m3,4:L-- m7,8:L--"},
       {"move with nothing down clears", "\x1b[<0;3;4M\x1b[<35;9;9M", "m3,4:L-- m9,9:---"},
       {"modifiers kept out", "\x1b[<16;2;2M", "m2,2:L--"},
-      {"wheel ignored", "\x1b[<64;5;5M\x1b[<65;5;5M", ""},
+      {"wheel up and down", "\x1b[<64;5;5M\x1b[<65;5;5M", "w-1 w1"},
+      {"wheel with Ctrl", "\x1b[<80;5;5M", "w-1"},
+      {"wheel with Shift and Alt", "\x1b[<77;5;5M", "w1"},
+      {"wheel release ignored", "\x1b[<64;5;5m", ""},
+      {"wheel tilted ignored", "\x1b[<66;5;5M\x1b[<67;5;5M", ""},
+      {"wheel leaves the buttons", "\x1b[<0;3;4M\x1b[<65;3;4M\x1b[<0;3;4m", "m3,4:L-- w1 m3,4:---"},
+      {"notches between moves", "\x1b[<35;2;2M\x1b[<65;2;2M\x1b[<35;3;3M", "m2,2:--- w1 m3,3:---"},
       {"extra buttons ignored", "\x1b[<128;5;5M", ""},
       {"zero cell ignored", "\x1b[<0;0;5M", ""},
       {"missing coordinate ignored", "\x1b[<0;5M", ""},
@@ -243,7 +255,9 @@ TEST(InputDecoderTest, SgrMouseTracksEachButton) {
       {"X10 press and release", std::string("\x1b[M") + char(32) + char(33 + 9) + char(33 + 4) + "\x1b[M" +
                                     char(35) + char(42) + char(37),
        "m10,5:L-- m10,5:---"},
-      {"X10 wheel ignored", std::string("\x1b[M") + char(96) + "!!", ""},
+      {"X10 wheel up", std::string("\x1b[M") + char(96) + "!!", "w-1"},
+      {"X10 wheel down", std::string("\x1b[M") + char(97) + "!!", "w1"},
+      {"X10 wheel tilted ignored", std::string("\x1b[M") + char(98) + "!!", ""},
   });
 }
 
@@ -275,7 +289,8 @@ TEST(InputDecoderTest, ARunOfMovesComesOutAsItsLastOne) {
       {"a press and release in one burst both stay", "\x1b[<0;9;9M\x1b[<0;9;9m", "m9,9:L-- m9,9:---"},
       {"a key between moves keeps both", kMove1 + "a" + kMove2 + kMove3, "m1,1:--- 97:30 m3,1:---"},
       {"Break between moves keeps both", kMove1 + "\x03" + kMove3, "m1,1:--- brk m3,1:---"},
-      {"an ignored wheel report does not part them", kMove1 + "\x1b[<64;5;5M" + kMove3, "m3,1:---"},
+      {"a notch of the wheel between moves keeps both", kMove1 + "\x1b[<64;5;5M" + kMove3, "m1,1:--- w-1 m3,1:---"},
+      {"an ignored report does not part them", kMove1 + "\x1b[<66;5;5M" + kMove3, "m3,1:---"},
       {"a report of a button held already is a move", "\x1b[<0;1;1M\x1b[<32;2;2M\x1b[<0;3;3M", "m1,1:L-- m3,3:L--"},
   });
 }

@@ -68,6 +68,13 @@ const KeyRow kKeyRows[] = {
     {"Ctrl+Break is the break", SDLK_PAUSE, KMOD_LCTRL, kEvent, InputKind::Break, 0, 0},
     {"Pause alone is nothing", SDLK_PAUSE, 0, kNone, InputKind::Key, 0, 0},
     {"Alt+X", SDLK_x, KMOD_LALT, kEvent, InputKind::Key, 0, 0x2D},
+    {"left Shift alone is a key change", SDLK_LSHIFT, KMOD_LSHIFT, kEvent, InputKind::KeyChange, 0, 0},
+    {"right Shift alone is a key change", SDLK_RSHIFT, KMOD_RSHIFT, kEvent, InputKind::KeyChange, 0, 0},
+    {"left Ctrl alone is a key change", SDLK_LCTRL, KMOD_LCTRL, kEvent, InputKind::KeyChange, 0, 0},
+    {"right Ctrl alone is a key change", SDLK_RCTRL, KMOD_RCTRL, kEvent, InputKind::KeyChange, 0, 0},
+    {"left Alt alone is a key change", SDLK_LALT, KMOD_LALT, kEvent, InputKind::KeyChange, 0, 0},
+    {"right Alt alone is a key change", SDLK_RALT, KMOD_RALT, kEvent, InputKind::KeyChange, 0, 0},
+    {"Ctrl with Shift down is a key change", SDLK_LCTRL, KMOD_LCTRL | KMOD_LSHIFT, kEvent, InputKind::KeyChange, 0, 0},
     {"Alt+S", SDLK_s, KMOD_RALT, kEvent, InputKind::Key, 0, 0x1F},
     {"Alt+1", SDLK_1, KMOD_LALT, kEvent, InputKind::Key, 0, 120},
     {"Alt+=", SDLK_EQUALS, KMOD_LALT, kEvent, InputKind::Key, 0, 131},
@@ -76,7 +83,6 @@ const KeyRow kKeyRows[] = {
     {"a plain letter types", SDLK_a, 0, kNone, InputKind::Key, 0, 0},
     {"a shifted letter types", SDLK_a, KMOD_LSHIFT, kNone, InputKind::Key, 0, 0},
     {"a digit types", SDLK_5, 0, kNone, InputKind::Key, 0, 0},
-    {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, kNone, InputKind::Key, 0, 0},
     {"Alt+Enter is for the window", SDLK_RETURN, KMOD_LALT, WindowKeyAction::ToggleFullScreen, InputKind::Key, 0, 0},
     {"Alt+F12 is for the window", SDLK_F12, KMOD_LALT, WindowKeyAction::ToggleSquarePixels, InputKind::Key, 0, 0},
 };
@@ -92,6 +98,30 @@ TEST(WindowKeyMap, KeyEventsGiveThePcCodes) {
     EXPECT_EQ(key.event.ascii, row.ascii);
     EXPECT_EQ(key.event.scan, row.scan);
   }
+}
+
+TEST(WindowKeyMap, EveryKeyLetGoIsAKeyChange) {
+  const WindowKey key = MapWindowKeyRelease();
+  EXPECT_EQ(key.action, WindowKeyAction::Event);
+  EXPECT_EQ(key.event.kind, InputKind::KeyChange);
+}
+
+TEST(WindowKeyMap, TheWheelTurnsInNotchesBelowZeroUp) {
+  struct Row {
+    const char* name;
+    std::int32_t y;
+    std::uint32_t direction;
+    int notches;
+  };
+  const Row rows[] = {
+      {"one away from the user", 1, SDL_MOUSEWHEEL_NORMAL, -1},
+      {"one towards", -1, SDL_MOUSEWHEEL_NORMAL, 1},
+      {"three towards", -3, SDL_MOUSEWHEEL_NORMAL, 3},
+      {"flipped away", -1, SDL_MOUSEWHEEL_FLIPPED, -1},
+      {"flipped towards", 2, SDL_MOUSEWHEEL_FLIPPED, 2},
+      {"sideways only", 0, SDL_MOUSEWHEEL_NORMAL, 0},
+  };
+  for (const Row& row : rows) EXPECT_EQ(WindowWheelNotches(row.y, row.direction), row.notches) << row.name;
 }
 
 struct TextRow {
