@@ -3,7 +3,40 @@
 # shell's prompt comes back on a sane terminal, and "fg" draws the menu
 # whole again. Started where no such shell could continue it (the plain
 # "sh -c" of the other parts, an orphaned process group), Ctrl-Z does
-# nothing and the program goes on.
+# nothing and the program goes on. A module that plays pauses with the
+# stopped program and goes on after fg (when the build has a module player).
+
+# The audio output goes to a file, so that the music can be heard.
+export SDL_AUDIODRIVER=disk
+export SDL_DISKAUDIOFILE="$work/audio.raw"
+audio_size() { stat -c %s "$SDL_DISKAUDIOFILE" 2>/dev/null || echo 0; }
+# Audio bytes written while it waits SECONDS; true when some are not silence.
+heard_within() {
+  local from to
+  from=$(audio_size)
+  sleep "$1"
+  to=$(audio_size)
+  [ "$to" -gt "$from" ] && tail -c +"$((from + 1))" "$SDL_DISKAUDIOFILE" | head -c "$((to - from))" |
+    python3 -c 'import sys; sys.exit(0 if any(sys.stdin.buffer.read()) else 1)'
+}
+# play_module NAME: the first sample module through Play/Stop MOD; false
+# when the build plays none.
+play_module() {
+  local module
+  module=$(ls "$here"/../../samples/*.mod 2>/dev/null | head -n 1)
+  [ -n "$module" ] || return 1
+  cp "$module" "$art"/
+  tmux_ send-keys -t "$1" F6
+  wait_for 3 pane_has "$1" "[P]lay" || return 1
+  tmux_ send-keys -t "$1" P
+  wait_for 5 pane_has "$1" "Select a File" && tmux_ send-keys -t "$1" Enter
+  wait_for 5 pane_has "$1" "Select an output device" && tmux_ send-keys -t "$1" h
+  sleep 0.3
+  tmux_ send-keys -t "$1" Enter
+  sleep 0.3
+  tmux_ send-keys -t "$1" Enter
+  wait_for 5 row_has "$1" 7 "Change Directory" && heard_within 1
+}
 
 process_state() { awk '{ sub(/.*\) /, ""); print substr($0, 1, 1) }' "/proc/$1/stat" 2>/dev/null; }
 stopped() { [ "$(process_state "$1")" = T ]; }
@@ -44,6 +77,12 @@ elif ! wait_for 10 row_has job 7 "Change Directory"; then
 else
   wait_for 5 test -s "$work/job/pid"
   pid=$(cat "$work/job/pid" 2>/dev/null)
+  playing=""
+  if play_module job; then
+    playing=1
+  else
+    echo "skip the music under Ctrl-Z: this build plays no module"
+  fi
   tmux_ send-keys -t job C-z
   if wait_for 10 prompt_back job && stopped "$pid"; then
     pass "Ctrl-Z stops the program and the shell's prompt comes back"
@@ -61,6 +100,11 @@ else
   else
     fail "stopped, the terminal is left raw: $settings"
   fi
+  if [ -n "$playing" ]; then
+    before=$(audio_size)
+    sleep 0.5
+    [ "$(audio_size)" = "$before" ] && pass "stopped, the module pauses" || fail "stopped, the module still plays"
+  fi
   tmux_ send-keys -t job "echo typed at the prompt" Enter
   wait_for 5 pane_has job "typed at the prompt" && [ "$(tmux_ capture-pane -p -t job | grep -cF 'typed at the prompt')" -ge 2 ] &&
     pass "the shell echoes and runs what is typed at its prompt" || { fail "the shell does not work after Ctrl-Z:"; show_pane job; }
@@ -71,6 +115,7 @@ else
     fail "fg does not bring the menu back; the pane shows:"
     show_pane job
   fi
+  [ -n "$playing" ] && { heard_within 1 && pass "after fg the module goes on" || fail "after fg the module is silent"; }
   pane_lacks job "typed at the prompt" && pass "fg draws over everything the shell showed" ||
     fail "the shell's lines show through the menu after fg"
   [ "$(pane_flags job | cut -d' ' -f1)" = 1 ] && pass "after fg the program is on the alternate screen" ||
