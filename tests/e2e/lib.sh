@@ -146,6 +146,19 @@ start() {  # start NAME COLUMNS ROWS [DIRECTORY]
   tmux_ new-session -d -s "$1" -x "$2" -y "$3" -c "${4:-$art}" "$work/pane.sh '$work/$1' '$program'"
 }
 
+# start_in_shell NAME COLUMNS ROWS: the pane runs an interactive bash with
+# job control, started clean (no start-up files, no line editing, so that
+# its prompt keeps the terminal in its usual mode), whose prompt is "job> ";
+# at that prompt the program is started as a job of its own, its process id
+# in the same file as start's. For what only such a shell gives (Ctrl-Z,
+# fg); the exit code is then the shell's to tell ("echo $?"), not a file's.
+start_in_shell() {
+  mkdir -p "$work/$1"
+  tmux_ new-session -d -s "$1" -x "$2" -y "$3" -c "$art" "env PS1='job> ' bash --norc --noprofile --noediting -i"
+  wait_for 10 pane_has "$1" 'job>' || return 1
+  tmux_ send-keys -t "$1" "sh -c 'echo \$\$ > \"\$0/pid\"; exec \"\$1\"' '$work/$1' '$program'" Enter
+}
+
 # leave_program NAME: Esc on the menu opens the exit dialog, whose "Y"
 # ends the program.
 leave_program() {

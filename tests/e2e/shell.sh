@@ -1,9 +1,10 @@
 # The exit dialog's Shell as a user meets it: "EXIT to Return" at column
 # 35 of row 15, the user's shell below it on the terminal's own size, its
 # input and output, Ctrl-C and Ctrl-Z for the shell's own jobs, a resize
-# passed on, "exit" back to the menu; the music goes on meanwhile (when the
-# build has a module player). Signals to the program while a child runs end
-# the child's session and leave the terminal clean. Y ends with 0.
+# passed on, "exit" and "EXIT" back to the menu; the music goes on
+# meanwhile (when the build has a module player). Signals to the program
+# while a child runs end the child's session and leave the terminal clean.
+# Y ends with 0.
 
 export SHELL=/bin/sh
 export PS1='shell$ '
@@ -156,6 +157,16 @@ if open_shell shell; then
     kill -KILL $(command_pids sleep 317) 2>/dev/null
   fi
   [ -n "$playing" ] && { heard_within 1 && pass "the module still plays after the shell" || fail "the module stopped with the shell"; }
+fi
+# EXIT, as the screen says, leaves the shell as exit does.
+if open_shell shell; then
+  tmux_ send-keys -t shell EXIT Enter
+  if wait_for 5 row_has shell 7 "Change Directory"; then
+    pass "EXIT in the shell brings the menu back"
+  else
+    fail "EXIT in the shell does not bring the menu back; the pane shows:"
+    show_pane shell
+  fi
 fi
 tmux_ send-keys -t shell Escape
 wait_for 5 row_has shell 8 "EXIT to DOS" || fail "Esc does not open the exit dialog again"

@@ -109,7 +109,8 @@ leave_program tall
 check_restored tall 0 "Esc in the menu after the 50-row display"
 
 # A pane of 80 x 25: the notice, never a part of the picture; the picture
-# whole once the pane grows, the notice again when it shrinks.
+# whole once the pane grows, the notice again when it shrinks, and no key
+# acting while the notice shows.
 start short 80 25
 wait_for 10 menu_at short 0 25 || { fail "short: no menu on the 25-row pane:"; show_pane short; }
 choose_fifty short 0
@@ -140,7 +141,19 @@ if pick_tall short 0; then
     fail "short: shrunk again, the pane shows no notice:"
     show_pane short
   fi
-  leave_display short 0 25
+  # The key that would end the picture does nothing while it cannot be
+  # seen; once the pane is large enough again, it ends it.
+  tmux_ send-keys -t short Space
+  sleep 0.5
+  if pane_has short "$notice; this one is 80 x 25" && pane_lacks short "Select a File"; then
+    pass "short: a key typed while the notice shows does nothing"
+  else
+    fail "short: a key typed while the notice shows acted; the pane shows:"
+    show_pane short
+  fi
+  tmux_ resize-window -t short -x 80 -y 50
+  wait_for 10 tall_whole short || { fail "short: grown again, tall50.ans is not whole:"; show_pane short; }
+  leave_display short 12 50
 fi
 leave_program short
 check_restored short 0 "Esc in the menu after the display on a short pane"

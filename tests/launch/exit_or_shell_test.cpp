@@ -68,7 +68,10 @@ TEST_F(ExitOrShellTest, TheShellStepWritesExitToReturnAndRunsTheInterpreterWithA
   ExitOrShell(choice);
   ASSERT_EQ(host.children.size(), 1u);
   EXPECT_EQ(host.children[0].command.path, CommandInterpreterPath());
-  EXPECT_EQ(host.children[0].command.arguments, std::vector<std::string>{CommandInterpreterPath()});
+  // Argument 0 is the shell's path; what follows starts it with EXIT
+  // defined (ShellExitTest runs it).
+  ASSERT_FALSE(host.children[0].command.arguments.empty());
+  EXPECT_EQ(host.children[0].command.arguments[0], CommandInterpreterPath());
   EXPECT_EQ(text, "EXIT to Return");
   EXPECT_EQ(attribute & 0x0F, 15) << "white";
   EXPECT_EQ(column, 1);

@@ -6,6 +6,7 @@
 #include "platform/machine/console.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/pump.h"
+#include "platform/machine/shell_start.h"
 
 int RunChildCommand(const ChildCommand& command) {
   CheckBreak();
@@ -35,6 +36,7 @@ std::string CommandInterpreterPath() {
 }
 
 int RunCommandInterpreter() {
-  const std::string shell = CommandInterpreterPath();
-  return RunChildCommand(ChildCommand{shell, {shell}});
+  // Its start-up files last until it has ended.
+  const ShellStart start(CommandInterpreterPath());
+  return RunChildCommand(start.command());
 }

@@ -15,7 +15,8 @@
 int RunProgramFile(const std::string& path);
 
 // Runs the command interpreter: the user's login shell (SHELL when it names
-// a file by its absolute path, else /bin/sh), interactive, with no arguments.
+// a file by its absolute path, else /bin/sh), interactive, with the user's
+// start-up files and EXIT as a command that ends it (platform/machine/shell_start.h).
 int RunCommandInterpreter();
 std::string CommandInterpreterPath();
 

@@ -7,9 +7,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -323,6 +327,50 @@ bool InstallSignalHandlers(std::string& error) {
   Step step{};
   step.kind = Step::kSignals;
   Push(step);
+  return true;
+}
+
+bool ProcessGroupOrphaned() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  DIR* proc = opendir("/proc");
+  if (!proc) return getpgid(getppid()) == group || getsid(getppid()) != session;  // only the parent can be asked
+  bool orphaned = true;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    FILE* file = std::fopen(path, "r");
+    if (!file) continue;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // The name in parentheses may hold anything; the fields follow the last ")".
+    const char* after = read ? std::strrchr(line, ')') : nullptr;
+    char state = 0;
+    long parent = 0, memberGroup = 0;
+    if (!after || std::sscanf(after + 1, " %c %ld %ld", &state, &parent, &memberGroup) != 3) continue;
+    if (memberGroup != group || parent <= 0) continue;
+    const pid_t parentGroup = getpgid(static_cast<pid_t>(parent));
+    if (parentGroup >= 0 && parentGroup != group && getsid(static_cast<pid_t>(parent)) == session) {
+      orphaned = false;
+      break;
+    }
+  }
+  closedir(proc);
+  return orphaned;
+}
+
+bool SuspendFromTheKeyboard() {
+  if (ProcessGroupOrphaned()) return false;
+  // To the whole process group, as the terminal sends it: a job may hold
+  // more than this process (a script that started it, say). The first
+  // thread, this one, takes it before the call returns; its handler puts
+  // the terminal back, stops, and takes the terminal over again once
+  // continued.
+  kill(0, SIGTSTP);
   return true;
 }
 

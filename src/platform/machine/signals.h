@@ -44,6 +44,18 @@ class SignalShield {
   sigset_t saved_;
 };
 
+// The suspend character read from the terminal (Ctrl-Z, which raw mode
+// delivers as a byte): the program stops as it would by the terminal's own
+// suspend, the terminal put back while it is stopped and taken over again
+// when it is continued. Where no shell with job control could continue it
+// (its process group is orphaned), the kernel would discard that stop, and
+// so does this: nothing happens, and it returns false.
+bool SuspendFromTheKeyboard();
+// Whether the calling process's group is orphaned: no member of it has its
+// parent in another group of the same session (the one a job-control shell
+// would be in).
+bool ProcessGroupOrphaned();
+
 // In a child between fork and exec: puts back the actions that the program
 // found for the signals it took over, so that the child starts with them
 // (an exec keeps an ignored signal ignored). Async-signal-safe.

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/machine/pump.h"
 
-InputWatch::InputWatch(int input, int signals) : input_(input), signals_(signals) {
+InputWatch::InputWatch(int input, int signals, Seams seams)
+    : input_(input), signals_(signals), seams_(std::move(seams)) {
   if (pipe2(stop_, O_CLOEXEC) != 0) {
     stop_[0] = stop_[1] = -1;
     return;  // no watch: the pump's own interval still reads the input
@@ -29,6 +31,7 @@ InputWatch::~InputWatch() {
     [[maybe_unused]] const ssize_t written = write(stop_[1], &byte, 1);
     reads_.fetch_add(1);
     reads_.notify_all();
+    if (seams_.stopSent) seams_.stopSent();
     thread_.join();
   }
   if (stop_[0] >= 0) close(stop_[0]);
@@ -47,9 +50,14 @@ void InputWatch::Run() {
       if (errno == EINTR) continue;
       return;
     }
+    if (seams_.afterPoll) seams_.afterPoll();
     if (fds[2].revents != 0) return;
     // Taken before telling: a read that comes between the two is not missed.
     const std::uint64_t seen = reads_.load(std::memory_order_acquire);
+    // The stop is told before the count that wakes the wait is raised: a
+    // count taken after that raise sees the stop here, and one taken before
+    // it ends the wait when the raise comes. Either way the stop is seen.
+    if (stopping_.load(std::memory_order_acquire)) return;
     InputMayWait();
     waiting_.store(true, std::memory_order_release);
     reads_.wait(seen, std::memory_order_acquire);

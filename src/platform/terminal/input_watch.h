@@ -8,11 +8,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 class InputWatch {
  public:
-  InputWatch(int input, int signals);
+  // Where a test may hold either side, to put the two threads in an order
+  // of its choosing: `afterPoll` runs on the watch thread once its poll has
+  // returned, before it looks at anything else; `stopSent` runs in the
+  // destructor once the stop is told, before the join.
+  struct Seams {
+    std::function<void()> afterPoll, stopSent;
+  };
+
+  InputWatch(int input, int signals, Seams seams = {});
   // Stops the thread and waits for it: it is woken at once.
   ~InputWatch();
   InputWatch(const InputWatch&) = delete;
@@ -25,6 +34,7 @@ class InputWatch {
   void Run();
 
   int input_, signals_;
+  Seams seams_;
   int stop_[2] = {-1, -1};
   std::atomic<std::uint64_t> reads_{0};
   std::atomic<bool> waiting_{false};

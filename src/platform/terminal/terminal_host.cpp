@@ -61,7 +61,19 @@ void AtExit() { RestoreTerminal(); }
 
 void RestoreTerminal() { RunUndoSteps(); }
 
+const char* TerminalKindRefusal(const char* term) {
+  if (!term || term[0] == '\0') return "TERM is not set: ansiscope draws only on a terminal of a known kind";
+  if (std::strcmp(term, "dumb") == 0) return "TERM is dumb: ansiscope cannot draw on a terminal that places no text";
+  return nullptr;
+}
+
 std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
+  // Before anything is sent: such a terminal would show the escape
+  // sequences as text.
+  if (const char* refusal = TerminalKindRefusal(std::getenv("TERM"))) {
+    error = refusal;
+    return nullptr;
+  }
   return OpenOn(STDIN_FILENO, STDOUT_FILENO, error);
 }
 
@@ -212,6 +224,15 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
   decoder_.Expire(now, decoded_);
   watch_->Read();
   for (InputEvent& event : decoded_) {
+    if (event.kind == InputKind::Key && IsSuspendKey(event)) {
+      // Read as the terminal's own suspend would be: by the program, never
+      // as a key. Continued, it is drawn whole (AfterSignals).
+      SuspendFromTheKeyboard();
+      continue;
+    }
+    // What a key would do while the notice hides the screen, the user
+    // could not see: it does nothing. Ctrl-C (a break) still ends it.
+    if (event.kind == InputKind::Key && renderer_.ShowingNotice()) continue;
     if (event.kind == InputKind::Mouse) {
       // Terminal cells to screen cells; a report in the margins around the
       // picture counts as its nearest edge, and none counts while the
@@ -236,6 +257,13 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
     }
     events.push_back(event);
   }
+}
+
+// The user's suspend character (Ctrl-Z unless stty says otherwise); none
+// when the user switched it off.
+bool TerminalHost::IsSuspendKey(const InputEvent& event) const {
+  const cc_t suspend = userMode_.c_cc[VSUSP];
+  return suspend != _POSIX_VDISABLE && event.ascii == suspend;
 }
 
 void TerminalHost::Present(const Frame& frame) {

@@ -18,10 +18,11 @@
 class TerminalHost : public Host {
  public:
   // Takes over the terminal on standard input and output. Returns null, with
-  // the reason in `error`, when there is no terminal to take over.
+  // the reason in `error`, when there is no terminal to take over or TERM
+  // names none that can be drawn on (TerminalKindRefusal).
   static std::unique_ptr<TerminalHost> Open(std::string& error);
-  // The same on other descriptors (a pseudo-terminal in tests). One host
-  // at a time: the terminal set-up and the signal handlers are the process's.
+  // The same on other descriptors (a pseudo-terminal in tests), whatever
+  // TERM says. One host at a time: the terminal set-up and the signal handlers are the process's.
   static std::unique_ptr<TerminalHost> OpenOn(int input, int output, std::string& error);
   // Puts the terminal back as it was found.
   ~TerminalHost() override;
@@ -44,6 +45,7 @@ class TerminalHost : public Host {
   void UpdateSize();
   void Write(const std::string& bytes);
   void AfterSignals();
+  bool IsSuspendKey(const InputEvent& event) const;
 
   int input_, output_;
   bool inputOpen_ = true, outputOpen_ = true;
@@ -59,6 +61,10 @@ class TerminalHost : public Host {
   TimePoint lastBell_{};
   termios userMode_{};  // the terminal's settings as found: a child's
 };
+
+// Why the program does not start on a terminal of the kind that `term`
+// (TERM) names, or null when it does: no kind at all, or "dumb".
+const char* TerminalKindRefusal(const char* term);
 
 // Puts the terminal back from anywhere, also from a signal handler; does
 // nothing when no terminal host is open. Safe to call more than once.

@@ -540,3 +540,121 @@ TEST(TerminalHostTest, ASuspendLeavesTheTerminalAndAContinueTakesItBack) {
 }
 
 }  // namespace
+
+TEST(TerminalHostTest, KeysDoNothingWhileTheNoticeShowsButCtrlCStillBreaks) {
+  Pty pty(80, 20);
+  std::unique_ptr<TerminalHost> host = OpenHost(pty);
+  host->Present(Frame{Screen(3), false, 1, 1});
+  ASSERT_TRUE(host->renderer().ShowingNotice());
+  // Esc and "y" would leave the program through an exit dialog nobody saw;
+  // the Ctrl-C at the end still breaks.
+  pty.Type("y\r\x1b[A\x1b\x03");
+  std::vector<InputEvent> events;
+  const TimePoint end = host->Now() + std::chrono::seconds(5);
+  while ((events.empty() || events.back().kind != InputKind::Break) && host->Now() < end) {
+    host->WaitUntil(end);
+    host->ReadInput(events);
+  }
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.size(), 1u) << "the first event: kind " << static_cast<int>(events[0].kind) << ", ascii "
+                               << int(events[0].ascii) << ", scan " << int(events[0].scan);
+  EXPECT_EQ(events[0].kind, InputKind::Break);
+}
+
+// Ctrl-Z typed into the program, in a child that is either a job of its
+// own under a shell-like parent (a group of its own in the parent's
+// session) or alone in a session of its own (an orphaned group, where the
+// kernel discards a stop). The child reads keys until "a" comes; it exits
+// with 0 when no key 26 came among them.
+TEST(TerminalHostTest, CtrlZSuspendsWhereAShellCanContinueAndDoesNothingElsewhere) {
+  struct Case {
+    const char* name;
+    bool orphaned;
+  };
+  for (const Case& c : {Case{"a job of its own", false}, Case{"an orphaned group", true}}) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if ((c.orphaned ? setsid() : setpgid(0, 0)) < 0) _exit(7);
+      if (ProcessGroupOrphaned() != c.orphaned) _exit(8);
+      std::string error;
+      std::unique_ptr<TerminalHost> host = TerminalHost::OpenOn(pty.slave, pty.slave, error);
+      if (!host) _exit(2);
+      if (write(pty.slave, kHostReady, std::strlen(kHostReady)) < 0) _exit(4);
+      const TimePoint end = host->Now() + std::chrono::seconds(10);
+      bool ctrlZ = false;
+      while (host->Now() < end) {
+        std::vector<InputEvent> events;
+        host->WaitUntil(end);
+        host->ReadInput(events);
+        for (const InputEvent& event : events) {
+          if (event.kind != InputKind::Key) continue;
+          if (event.ascii == 26) ctrlZ = true;
+          if (event.ascii == 'a') _exit(ctrlZ ? 6 : 0);
+        }
+      }
+      _exit(3);
+    }
+    pty.ReadUntil(kHostReady);
+    pty.output.clear();
+    pty.Type("\x1a");
+    int status = 0;
+    if (!c.orphaned) {
+      ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+      ASSERT_TRUE(WIFSTOPPED(status)) << "not stopped: " << status;
+      EXPECT_NE(pty.ReadUntil("\x1b[?1049l").find("\x1b[?1049l"), std::string::npos) << "the terminal is put back";
+      EXPECT_EQ(pty.Settings().c_lflag, pty.original.c_lflag) << "the shell gets its terminal while stopped";
+      pty.output.clear();
+      kill(child, SIGCONT);
+      EXPECT_NE(pty.ReadUntil("\x1b[?1049h").find("\x1b[?1049h"), std::string::npos) << "taken over again";
+    }
+    pty.Type("a");
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    // The child ends without putting anything back: any restore came from the Ctrl-Z.
+    if (c.orphaned) {
+      EXPECT_EQ(pty.ReadAll().find("\x1b[?1049l"), std::string::npos) << "the terminal was let go";
+    }
+    tcsetattr(pty.slave, TCSANOW, &pty.original);
+  }
+}
+
+// The program's own start (TerminalHost::Open, on standard input and
+// output) refuses a terminal whose kind is unknown or dumb before it sends
+// or changes anything; the tests' own hosts (OpenOn) draw whatever TERM is.
+TEST(TerminalHostTest, AStartOnATerminalOfNoKindOrADumbOneIsRefusedUntouched) {
+  struct Case {
+    const char* term;  // null: unset
+    bool refused;
+  };
+  for (const Case& c : {Case{nullptr, true}, Case{"", true}, Case{"dumb", true}, Case{"xterm-256color", false}}) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    Pty pty;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (dup2(pty.slave, STDIN_FILENO) < 0 || dup2(pty.slave, STDOUT_FILENO) < 0) _exit(2);
+      if (c.term) {
+        setenv("TERM", c.term, 1);
+      } else {
+        unsetenv("TERM");
+      }
+      std::string error;
+      std::unique_ptr<TerminalHost> host = TerminalHost::Open(error);
+      if (host) _exit(11);
+      _exit(error.rfind("TERM is ", 0) == 0 && error.find('\n') == std::string::npos ? 10 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), c.refused ? 10 : 11);
+    if (c.refused) {
+      EXPECT_EQ(pty.ReadAll(), "") << "nothing is sent";
+      EXPECT_EQ(pty.Settings().c_lflag, pty.original.c_lflag) << "the settings stay";
+    }
+    tcsetattr(pty.slave, TCSANOW, &pty.original);
+  }
+  EXPECT_EQ(TerminalKindRefusal("xterm"), nullptr);
+}
