@@ -1,20 +1,19 @@
 // What the launcher's tests share: a scripted console in a scratch
-// directory of program files, with the mouse interface ready, and a look
-// at the screen at a given moment of the virtual clock.
+// directory of program files, with the mouse interface ready (and LookAt,
+// a look at the screen at a given moment of the virtual clock).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "files/scratch_directory.h"
 #include "mouse/mouse.h"
 #include "platform/machine/mouse_driver.h"
-#include "platform/machine/pump.h"
 #include "state/program_settings.h"
+#include "support/look_at.h"
 #include "support/scripted_console.h"
 
 class LaunchTest : public ScriptedConsoleTest {
@@ -47,31 +46,4 @@ class LaunchTest : public ScriptedConsoleTest {
   }
 
   ScratchDirectory scratch_;
-};
-
-// Runs `look` once, on the first timer tick at or after `at` (virtual ms).
-class LookAt {
- public:
-  LookAt(ScriptedHost& host, Milliseconds at, std::function<void()> look) {
-    gHost = &host;
-    gAt = at;
-    gLook = std::move(look);
-    gChained = GetTimerVector();
-    SetTimerVector(Tick);
-  }
-  ~LookAt() { SetTimerVector(gChained); }
-  static bool Looked() { return !gLook; }
-
- private:
-  static void Tick() {
-    if (gLook && gHost->Elapsed() >= gAt) {
-      gLook();
-      gLook = nullptr;
-    }
-    if (gChained) gChained();
-  }
-  static inline ScriptedHost* gHost = nullptr;
-  static inline Milliseconds gAt{0};
-  static inline std::function<void()> gLook;
-  static inline InterruptHandler gChained = nullptr;
 };
