@@ -6,15 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "platform/machine/exec_error.h"
+#include "platform/machine/process_table.h"
 #include "platform/machine/signals.h"
 
 extern char** environ;
@@ -73,28 +71,11 @@ int OpenPseudoTerminal(int& master, int& slave) {
 // process groups of their own, so only the session finds them all.
 std::vector<pid_t> SessionMembers(pid_t session) {
   std::vector<pid_t> members;
-  DIR* proc = opendir("/proc");
-  if (!proc) return members;
-  while (const dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-    FILE* file = std::fopen(path, "r");
-    if (!file) continue;
-    char line[1024];
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    if (!read) continue;
-    // The name in parentheses may hold anything; the fields follow the last ")".
-    const char* after = std::strrchr(line, ')');
-    char state = 0;
-    long parent = 0, group = 0, sid = 0;
-    if (!after || std::sscanf(after + 1, " %c %ld %ld %ld", &state, &parent, &group, &sid) != 4) continue;
-    if (sid == session && state != 'Z') members.push_back(static_cast<pid_t>(pid));
+  std::vector<ProcessEntry> processes;
+  ReadProcessTable(&processes);
+  for (const ProcessEntry& process : processes) {
+    if (process.session == session && process.state != 'Z') members.push_back(process.pid);
   }
-  closedir(proc);
   return members;
 }
 

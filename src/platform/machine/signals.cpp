@@ -1,5 +1,6 @@
 #include "platform/machine/signals.h"
 
+#include "platform/machine/process_table.h"
 #include "platform/machine/write_all.h"
 
 #include <fcntl.h>
@@ -7,14 +8,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -333,34 +331,16 @@ bool InstallSignalHandlers(std::string& error) {
 bool ProcessGroupOrphaned() {
   const pid_t group = getpgrp();
   const pid_t session = getsid(0);
-  DIR* proc = opendir("/proc");
-  if (!proc) return getpgid(getppid()) == group || getsid(getppid()) != session;  // only the parent can be asked
-  bool orphaned = true;
-  while (const dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-    FILE* file = std::fopen(path, "r");
-    if (!file) continue;
-    char line[1024];
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    // The name in parentheses may hold anything; the fields follow the last ")".
-    const char* after = read ? std::strrchr(line, ')') : nullptr;
-    char state = 0;
-    long parent = 0, memberGroup = 0;
-    if (!after || std::sscanf(after + 1, " %c %ld %ld", &state, &parent, &memberGroup) != 3) continue;
-    if (memberGroup != group || parent <= 0) continue;
-    const pid_t parentGroup = getpgid(static_cast<pid_t>(parent));
-    if (parentGroup >= 0 && parentGroup != group && getsid(static_cast<pid_t>(parent)) == session) {
-      orphaned = false;
-      break;
-    }
+  std::vector<ProcessEntry> processes;
+  if (!ReadProcessTable(&processes)) {
+    return getpgid(getppid()) == group || getsid(getppid()) != session;  // only the parent can be asked
   }
-  closedir(proc);
-  return orphaned;
+  for (const ProcessEntry& member : processes) {
+    if (member.group != group || member.parent <= 0) continue;
+    const pid_t parentGroup = getpgid(member.parent);
+    if (parentGroup >= 0 && parentGroup != group && getsid(member.parent) == session) return false;
+  }
+  return true;
 }
 
 bool SuspendFromTheKeyboard() {
