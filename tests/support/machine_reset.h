@@ -15,9 +15,9 @@ void ResetMachine(Host* host);
 
 // The process around the machine: the working directory, the environment,
 // the signal mask and every signal's disposition as they were when the
-// first test began. Done before a
-// test's fixture is made and after it is gone, as a fixture's members may
-// change directory for the test's whole life.
+// first test began. Done before a test's fixture is made and after it is
+// gone, as a fixture's members may change directory for the test's whole
+// life.
 void ResetProcess();
 
 // Once, before the first test: every catchable signal that the process was
