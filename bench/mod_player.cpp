@@ -5,18 +5,27 @@
 // real time takes. The lag figures are the mixer's own: from the call that
 // starts the module to its first sound, in buffers of 10 ms (the device
 // adds its own buffering on top, measured through the disk driver by the
-// player's tests).
+// player's tests). StartAndStopOnTheDevice is the figure as a listener meets
+// it: from the call to the sound through SDL's disk driver, in real time,
+// the loading of the module included, printed beside its reference.
 #include <benchmark/benchmark.h>
 #include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/mod_player.h"
+#include "platform/audio/sound_capture.h"
+#include "support/tiny_module.h"
 
 namespace {
 
@@ -109,6 +118,58 @@ void StartAndStopLag(benchmark::State& state) {
   state.counters["stop_lag_ms_at_most"] = stopMs;
 }
 
+// Waits until the output has mixed `ms` more of sound.
+void MixedFor(int ms) {
+  const std::uint64_t until = AudioFramesMixed() + static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(AudioOutputRate()) / 1000;
+  while (AudioFramesMixed() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// From the start of LoadAndPlayModule to the module's first sound, and from
+// the start of StopModule to the end of the sound, in milliseconds of the
+// sound the device played meanwhile, for a module that sounds from its
+// first row. A busy machine stretches both: the figure is the machine's as
+// much as the program's, so it is held here and not in a test.
+void StartAndStopOnTheDevice(benchmark::State& state) {
+  constexpr double kReferenceMs = 50;
+  const int rate = static_cast<int>(state.range(0));
+  const std::string module = std::filesystem::temp_directory_path() / ("ansiscope_bench_" + std::to_string(::getpid()) + ".mod");
+  WriteBytes(module, BuildTinyModule({.rows = 64}));
+  double startMs = 0, stopMs = 0, worstStartMs = 0, worstStopMs = 0;
+  for (auto _ : state) {
+    std::uint16_t result = 99;
+    std::uint64_t beforeStart = 0, beforeStop = 0;
+    const Capture capture = CaptureOutput([&] {
+      MixedFor(100);
+      beforeStart = AudioFramesMixed();
+      LoadAndPlayModule(module, kSoundBlasterDevice, rate, 0, kLoopForever, result);
+      MixedFor(300);
+      beforeStop = AudioFramesMixed();
+      StopModule();
+      MixedFor(100);
+    });
+    // Places in the sound as the output counts them.
+    std::size_t first = capture.left.size(), last = 0;
+    for (std::size_t i = capture.lead; i < capture.left.size(); ++i) {
+      if (capture.left[i] == 0 && capture.right[i] == 0) continue;
+      first = std::min(first, i - capture.lead);
+      last = i - capture.lead;
+    }
+    if (result != kModulePlaying || first == capture.left.size() || capture.rate <= 0) {
+      state.SkipWithError("the module was not heard");
+      break;
+    }
+    startMs = 1000.0 * (static_cast<double>(first) - static_cast<double>(beforeStart)) / capture.rate;
+    stopMs = 1000.0 * (static_cast<double>(last + 1) - static_cast<double>(beforeStop)) / capture.rate;
+    worstStartMs = std::max(worstStartMs, startMs);
+    worstStopMs = std::max(worstStopMs, stopMs);
+  }
+  std::filesystem::remove(module);
+  state.counters["start_lag_ms"] = worstStartMs;
+  state.counters["stop_lag_ms"] = worstStopMs;
+  state.counters["reference_ms"] = kReferenceMs;
+  state.SetLabel(worstStartMs < kReferenceMs && worstStopMs < kReferenceMs ? "within the reference" : "PAST the reference");
+}
+
 }  // namespace
 
 BENCHMARK(LibopenmptAlone)->Arg(1001)->Arg(14000)->Arg(29999)->Unit(benchmark::kMillisecond);
@@ -119,4 +180,5 @@ BENCHMARK(ProgramVoice)
     ->Args({29999, kPcSpeakerDevice})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopLag)->Arg(1001)->Arg(29999)->Iterations(5);
+BENCHMARK(StartAndStopOnTheDevice)->Arg(1001)->Arg(29999)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -32,7 +32,21 @@ struct ProcessStart {
   std::string directory;
   std::map<std::string, std::string> environment;
   sigset_t signalMask;
+  // Indexed by signal number; SIGKILL's and SIGSTOP's are never read.
+  struct sigaction dispositions[NSIG];
 };
+
+// The signals whose disposition a process may change.
+bool Catchable(int number) {
+  if (number == SIGKILL || number == SIGSTOP) return false;
+  struct sigaction now;
+  return sigaction(number, nullptr, &now) == 0;
+}
+
+bool SameDisposition(const struct sigaction& a, const struct sigaction& b) {
+  if (a.sa_flags != b.sa_flags) return false;
+  return (a.sa_flags & SA_SIGINFO) != 0 ? a.sa_sigaction == b.sa_sigaction : a.sa_handler == b.sa_handler;
+}
 
 std::map<std::string, std::string> Environment() {
   std::map<std::string, std::string> variables;
@@ -51,6 +65,9 @@ const ProcessStart& Start() {
     if (getcwd(path, sizeof path) != nullptr) taken.directory = path;
     taken.environment = Environment();
     sigprocmask(SIG_SETMASK, nullptr, &taken.signalMask);
+    for (int number = 1; number < NSIG; ++number) {
+      if (Catchable(number)) sigaction(number, nullptr, &taken.dispositions[number]);
+    }
     return taken;
   }();
   return start;
@@ -68,6 +85,26 @@ void ResetProcess() {
     for (const auto& [name, value] : start.environment) setenv(name.c_str(), value.c_str(), 1);
   }
   sigprocmask(SIG_SETMASK, &start.signalMask, nullptr);
+  // A test that caught or ignored a signal, or a program's start-up that
+  // did and was never shut down, leaves it so for every later test.
+  for (int number = 1; number < NSIG; ++number) {
+    if (!Catchable(number)) continue;
+    struct sigaction now;
+    sigaction(number, nullptr, &now);
+    if (!SameDisposition(now, start.dispositions[number])) sigaction(number, &start.dispositions[number], nullptr);
+  }
+}
+
+void StartFromDefaultSignals() {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int number = 1; number < NSIG; ++number) {
+    if (!Catchable(number)) continue;
+    struct sigaction now;
+    sigaction(number, nullptr, &now);
+    if ((now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN) signal(number, SIG_DFL);
+  }
 }
 
 void ResetMachine(Host* host) {

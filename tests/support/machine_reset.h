@@ -13,8 +13,16 @@
 // with the console started on it.
 void ResetMachine(Host* host);
 
-// The process around the machine: the working directory, the environment
-// and the signal mask as they were when the first test began. Done before a
-// test's fixture is made and after it is gone, as a fixture's members may
-// change directory for the test's whole life.
+// The process around the machine: the working directory, the environment,
+// the signal mask and every signal's disposition as they were when the
+// first test began. Done before a test's fixture is made and after it is
+// gone, as a fixture's members may change directory for the test's whole
+// life.
 void ResetProcess();
+
+// Once, before the first test: every catchable signal that the process was
+// started with ignored or blocked (as `nohup` or a CI runner may start it)
+// goes back to what a process that nobody set up has, so that no test's
+// result depends on how the test program was started. Handlers that the
+// runtime installed before main (a sanitizer's) are left in place.
+void StartFromDefaultSignals();

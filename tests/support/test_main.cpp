@@ -1,6 +1,7 @@
 // The main of every test program: each test, with a fixture or without,
 // starts on a machine and a process reset to their start values, and
-// leaves nothing of its own behind.
+// leaves nothing of its own behind. The start values are a fresh process's
+// whatever started the program: no signal ignored or blocked.
 #include <gtest/gtest.h>
 
 #include "support/machine_reset.h"
@@ -21,6 +22,7 @@ class ResetBeforeEachTest : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartFromDefaultSignals();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
   return RUN_ALL_TESTS();

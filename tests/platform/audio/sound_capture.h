@@ -71,6 +71,12 @@ struct Capture {
   // machine is busy; the output maps real time onto whatever it is given.
   double pace = 1.0;
   double wallSeconds = 0;
+  // The frames at the start that the driver wrote before the first buffer
+  // was mixed: SDL opens the device paused and writes silence until the
+  // output starts it, as long as the opening thread takes to get there. A
+  // frame the output counts as mixed (AudioFramesMixed) at place k stands at
+  // left[lead + k].
+  std::size_t lead = 0;
 };
 
 // Opens the audio output on SDL's disk driver, runs `play`, closes the
@@ -91,10 +97,12 @@ Capture CaptureOutput(Play play) {
     CloseAudio();
     capture.wallSeconds = std::chrono::duration<double>(Clock::now() - opened).count();
   }
+  const std::uint64_t mixed = AudioFramesMixed();
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(file);
   const std::size_t frames = bytes.size() / 4;
+  capture.lead = frames > mixed ? frames - static_cast<std::size_t>(mixed) : 0;
   capture.left.resize(frames);
   capture.right.resize(frames);
   for (std::size_t i = 0; i < frames; ++i) {
