@@ -248,6 +248,10 @@ check_restored rodent 0 "Y after a child with mouse support on"
 # the menu it returns to stays as it was (read as keys, they opened the
 # file list and the Execute dialog).
 mkdir -p "$work/asks"
+# Its questions come last, after 2 MB that the relay is still passing on
+# when the child has already ended.
+printf '%s\n' "yes 'a line before the questions' | head -c 2000000" \
+  "printf '\\033[H$(printf '\\033[6n\\033[>q%.0s' $(seq 20))'" > "$work/asks.sh"
 # tmux gives its panes its default shell as SHELL.
 tmux_ set-option -g default-shell /bin/sh
 tmux_ new-session -d -s asks -x 80 -y 25 -c "$progs" -e 'PS1=shell$ ' -e ENV= \
@@ -256,10 +260,8 @@ if wait_for 10 row_has asks 7 "Change Directory"; then
   tmux_ send-keys -t asks Escape
   wait_for 5 row_has asks 8 "EXIT to DOS" && tmux_ send-keys -t asks S
   if wait_for 5 row_has asks 16 'shell$'; then
-    # From the top row, whose report reads as F3; twenty of each, so that
-    # some come after the child for sure.
-    queries=$(printf '\\033[6n\\033[>q%.0s' $(seq 20))
-    tmux_ send-keys -t asks "printf '\\033[H$queries'; exit" Enter
+    # From the top row, whose report reads as F3.
+    tmux_ send-keys -t asks "exec sh '$work/asks.sh'" Enter
     if wait_for 10 row_has asks 7 "Change Directory"; then
       # The highlight (its marks move) stays on its row, and no screen opens.
       highlight_row() { tmux_ capture-pane -p -t asks | grep -n '[«»]' | cut -d: -f1 | head -n 1; }
