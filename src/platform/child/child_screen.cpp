@@ -88,7 +88,8 @@ int ChildScreen::OnProperty(int property, void* value, void* self) {
 
 // libvterm keeps 16 arguments of a control sequence and writes past them
 // when there are more (a crash at the 17th): the arguments beyond the 16th
-// are dropped before it reads them.
+// are dropped before it reads them. And its full reset is made a
+// terminal's.
 void ChildScreen::Feed(std::string_view bytes) {
   std::size_t from = 0;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
@@ -100,6 +101,15 @@ void ChildScreen::Feed(std::string_view bytes) {
     } else if (sequence_ == Sequence::kEscape) {
       sequence_ = c == '[' ? Sequence::kArguments : Sequence::kNone;
       separators_ = 0;
+      if (c == 'c') {
+        // A full reset turns a terminal's mouse reports off; libvterm's
+        // keeps them.
+        static constexpr std::string_view kMouseOff =
+            "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+        vterm_input_write(vt_, bytes.data() + from, at + 1 - from);
+        vterm_input_write(vt_, kMouseOff.data(), kMouseOff.size());
+        from = at + 1;
+      }
     } else if (sequence_ == Sequence::kArguments && c >= 0x30 && c <= 0x3f) {
       const bool separator = c == ';' || c == ':';
       if (separators_ > kMostSeparators || (separator && separators_ == kMostSeparators)) {

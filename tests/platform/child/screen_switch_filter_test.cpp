@@ -101,10 +101,11 @@ TEST(ScreenSwitchFilter, AFullResetKeepsTheAlternateScreenAndDoesTheRest) {
   EXPECT_TRUE(filtered.altScreen());
   std::string difference;
   EXPECT_TRUE(filtered.SameAs(reset, difference)) << difference;
-  // Every mode as a fresh terminal has it (libvterm's own reset leaves the
-  // mouse reports on; a terminal's turns them off).
+  // Every mode as a fresh terminal has it.
   filtered.NoteModes();
+  reset.NoteModes();
   EXPECT_EQ(Describe(filtered.modes()), Describe(ChildModes{}));
+  EXPECT_EQ(Describe(reset.modes()), Describe(ChildModes{})) << "libvterm's own reset, as the child's screen";
   // The tab stops and the pen are a reset's as well.
   filtered.Feed("\tx\x1b[30Gy");
   reset.Feed("\tx\x1b[30Gy");
