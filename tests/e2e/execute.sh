@@ -3,7 +3,9 @@
 # list comes back on its entry); files that cannot run show their code and
 # wait for Enter; a child that leaves the alternate screen and mouse
 # reporting on, one that prints 50 MB, and a name with spaces and UTF-8
-# leave a clean list behind; no child outlives the program.
+# leave a clean list behind; no child outlives the program. Answers the
+# terminal sends to a child that has ended never act in the program, and no
+# form of screen switch a child sends costs the pane its earlier lines.
 
 progs="$work/progs"
 mkdir -p "$progs"
@@ -240,6 +242,99 @@ fi
 tmux_ send-keys -t rodent Escape
 wait_for 5 row_has rodent 7 "Change Directory" && leave_program rodent
 check_restored rodent 0 "Y after a child with mouse support on"
+
+# A child that asks the terminal for its cursor position and version and
+# ends at once, run from the shell: the answers come when it has gone, and
+# the menu it returns to stays as it was (read as keys, they opened the
+# file list and the Execute dialog).
+mkdir -p "$work/asks"
+# Its questions come last, after 2 MB that the relay is still passing on
+# when the child has already ended.
+printf '%s\n' "yes 'a line before the questions' | head -c 2000000" \
+  "printf '\\033[H$(printf '\\033[6n\\033[>q%.0s' $(seq 20))'" > "$work/asks.sh"
+# tmux gives its panes its default shell as SHELL.
+tmux_ set-option -g default-shell /bin/sh
+tmux_ new-session -d -s asks -x 80 -y 25 -c "$progs" -e 'PS1=shell$ ' -e ENV= \
+  "$work/pane.sh '$work/asks' '$program'"
+if wait_for 10 row_has asks 7 "Change Directory"; then
+  tmux_ send-keys -t asks Escape
+  wait_for 5 row_has asks 8 "EXIT to DOS" && tmux_ send-keys -t asks S
+  if wait_for 5 row_has asks 16 'shell$'; then
+    # From the top row, whose report reads as F3.
+    tmux_ send-keys -t asks "exec sh '$work/asks.sh'" Enter
+    if wait_for 10 row_has asks 7 "Change Directory"; then
+      # The highlight (its marks move) stays on its row, and no screen opens.
+      highlight_row() { tmux_ capture-pane -p -t asks | grep -n '[«»]' | cut -d: -f1 | head -n 1; }
+      wait_for 5 eval '[ -n "$(highlight_row)" ]'
+      menu_row=$(highlight_row)
+      sleep 1
+      if [ -n "$menu_row" ] && [ "$(highlight_row)" = "$menu_row" ] && row_has asks 7 "Change Directory" &&
+        pane_lacks asks "Select a File" && pane_lacks asks "DISPLAY VGA"; then
+        pass "the terminal's answers to a child that has ended leave the menu as it was"
+      else
+        fail "the answers to the child acted in the program; the pane shows:"
+        show_pane asks
+      fi
+    else
+      fail "exit does not bring the menu back after the asking child; the pane shows:"
+      show_pane asks
+    fi
+  else
+    fail "no shell prompt in asks"
+    show_pane asks
+  fi
+  tmux_ send-keys -t asks Escape
+  wait_for 5 row_has asks 8 "EXIT to DOS" && tmux_ send-keys -t asks y
+  check_restored asks 0 "Y after the asking child"
+else
+  fail "no menu in asks"
+fi
+
+# Children that leave the alternate screen in forms a terminal carries out
+# however they are spelt, and one that resets the terminal: at Exit the
+# pane's lines from before the program are back.
+switchers="$work/switchers"
+mkdir -p "$switchers"
+long_list=$(printf '1;%.0s' $(seq 40))
+n=0
+for form in '\033[?01049l' '\033[?1049\bl' "\\033[?${long_list}1049l" '\033[?25;1047l\033[?47l' '\033c' \
+  '\302\233?1049l' '\033[?1049s\033[?1049r'; do
+  n=$((n + 1))
+  printf '#!/bin/sh\nprintf "switch %s"\nprintf '"'%s'"'\necho " done"\nsleep 0.3\n' "$n" "$form" > "$switchers/switch$n.exe"
+  chmod +x "$switchers/switch$n.exe"
+done
+mkdir -p "$work/earlier"
+tmux_ new-session -d -s earlier -x 80 -y 25 -c "$switchers" \
+  "printf 'EARLIER LINE ONE\\nEARLIER LINE TWO\\n'; exec '$work/pane.sh' '$work/earlier' '$program'"
+if wait_for 10 row_has earlier 7 "Change Directory"; then
+  tmux_ send-keys -t earlier F4
+  wait_for 5 row_has earlier 8 "DISPLAY VGA" && tmux_ send-keys -t earlier 1
+  wait_for 5 pane_has earlier "Select a File" || fail "no list of the switching children"
+  for i in $(seq "$n"); do
+    row=$(picker_row_of earlier "switch$i.exe")
+    [ -n "$row" ] || { fail "switch$i.exe is not in the list"; continue; }
+    tmux_ send-keys -t earlier Home
+    for _ in $(seq 3 "$row"); do tmux_ send-keys -t earlier Down; done
+    wait_for 5 highlighted_in_list earlier "switch$i.exe" && tmux_ send-keys -t earlier Enter
+    sleep 0.5
+    wait_for 5 highlighted_in_list earlier "switch$i.exe" ||
+      { fail "the list does not come back after switch$i.exe:"; show_pane earlier; }
+  done
+  [ "$(tmux_ display-message -p -t earlier '#{alternate_on}')" = 1 ] &&
+    pass "after every form of screen switch the program is still on the alternate screen" ||
+    fail "a child's screen switch reached the terminal"
+  tmux_ send-keys -t earlier Escape
+  wait_for 5 row_has earlier 7 "Change Directory" && leave_program earlier
+  check_restored earlier 0 "Y after the switching children"
+  if pane_has earlier "EARLIER LINE ONE" && pane_has earlier "EARLIER LINE TWO"; then
+    pass "the pane's lines from before the program are back after Exit"
+  else
+    fail "the pane's earlier lines are gone after Exit; the pane shows:"
+    show_pane earlier
+  fi
+else
+  fail "no menu in earlier"
+fi
 
 tmux_ send-keys -t exe Escape
 wait_for 5 row_has exe 7 "Change Directory" || fail "Esc in the list does not bring the menu back"

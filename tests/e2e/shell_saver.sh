@@ -2,7 +2,9 @@
 # logo comes after a minute without keys, also while the shell has just
 # printed a screenful; a key brings back the shell's screen cell for cell
 # and reaches the shell. Output that the shell's command writes while the
-# logo shows, 50 MB of it, is held back and shows when a key comes.
+# logo shows, 50 MB of it, is held back and shows when a key comes. Over a
+# shell that set a scroll region and origin mode the logo shows whole, and
+# the key gives the shell its region back.
 
 export SHELL=/bin/sh
 export PS1='shell$ '
@@ -10,6 +12,11 @@ unset ENV
 logo_line="▐██████████▌"  # a row of picture 1, the saver logo
 
 logo_shows() { pane_has "$1" "$logo_line"; }
+# The pane's rows from its first to its last that shows anything.
+shown_rows() {
+  tmux_ capture-pane -p -t "$1" |
+    awk '{ line[NR] = $0 } NF { if (!first) first = NR; last = NR } END { for (i = first; i <= last; i++) print line[i] }'
+}
 # same_cells_but LOOK LOOK COLUMN ROW GLYPH: the looks show the same glyph
 # and background in every cell and the same foreground wherever a glyph
 # shows, except the cell at COLUMN, ROW (1-based), which shows GLYPH in the
@@ -59,13 +66,16 @@ open_shell() {
 
 start exact 80 25
 start held 80 25
+start region 80 25
 ready=""
-saver_at_one_minute exact && open_shell exact && saver_at_one_minute held && open_shell held && ready=1
+saver_at_one_minute exact && open_shell exact && saver_at_one_minute held && open_shell held &&
+  saver_at_one_minute region && open_shell region && ready=1
 
 if [ -n "$ready" ]; then
   # A screenful, in colour, scrolling the shell's screen.
   tmux_ send-keys -t exact "printf '\\033[1;33mbright\\033[0m \\033[44mon blue\\033[0m\\n'; seq 1 40" Enter
   tmux_ send-keys -t held "sleep 68; yes 'a line of the flood' | head -c 50000000; echo LAST-LINE; : > '$work/held/done'" Enter
+  tmux_ send-keys -t region "printf '\\033[15;25r\\033[?6h'; echo region set" Enter
   idle_from=$SECONDS
   wait_for 5 row_has exact 24 40 || fail "the screenful did not come; the pane shows:"
   sleep 0.5
@@ -85,6 +95,27 @@ if [ -n "$ready" ]; then
   else
     fail "no logo over the shell after $((SECONDS - idle_from)) s; the pane shows:"
     show_pane exact
+  fi
+
+  # Over the shell with its scroll region and origin mode, the same logo,
+  # every row of it.
+  if wait_for 30 logo_shows region && wait_for 10 eval '[ "$(shown_rows region)" = "$(shown_rows exact)" ]'; then
+    pass "over a shell with a scroll region and origin mode the logo shows whole"
+  else
+    fail "the logo over the shell with a scroll region is not the whole logo:"
+    show_pane region
+  fi
+  tmux_ send-keys -t region C-u
+  if wait_for 5 eval '! logo_shows region'; then
+    tmux_ send-keys -t region "seq 1 30" Enter
+    if wait_for 5 pane_has region "30" && row_has region 8 "EXIT to DOS"; then
+      pass "after the key the shell's scroll region is its own again: 30 lines scroll below row 14 only"
+    else
+      fail "the shell's scroll region did not come back with its screen:"
+      show_pane region
+    fi
+  else
+    fail "a key does not end the saver over the shell with a scroll region"
   fi
 
   # The key that ends the saver reaches the shell, which echoes it at its
@@ -135,7 +166,7 @@ if [ -n "$ready" ]; then
     show_pane held
   fi
 
-  for pane in exact held; do
+  for pane in exact held region; do
     tmux_ send-keys -t "$pane" C-u exit Enter
     wait_for 5 row_has "$pane" 7 "Change Directory" || { fail "exit does not bring the menu back in $pane"; show_pane "$pane"; }
     tmux_ send-keys -t "$pane" Escape

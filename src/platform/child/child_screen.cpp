@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/text/utf8.h"
 
@@ -85,8 +86,45 @@ int ChildScreen::OnProperty(int property, void* value, void* self) {
   return 1;
 }
 
+// libvterm keeps 16 arguments of a control sequence and writes past them
+// when there are more (a crash at the 17th): the arguments beyond the 16th
+// are dropped before it reads them. And its full reset is made a
+// terminal's.
 void ChildScreen::Feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const auto c = static_cast<unsigned char>(bytes[at]);
+    if (c == 0x1b) {
+      sequence_ = Sequence::kEscape;
+    } else if (c == 0x18 || c == 0x1a) {
+      sequence_ = Sequence::kNone;
+    } else if (sequence_ == Sequence::kEscape) {
+      sequence_ = c == '[' ? Sequence::kArguments : Sequence::kNone;
+      separators_ = 0;
+      if (c == 'c') {
+        // A full reset turns a terminal's mouse reports off; libvterm's
+        // keeps them.
+        static constexpr std::string_view kMouseOff =
+            "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+        vterm_input_write(vt_, bytes.data() + from, at + 1 - from);
+        vterm_input_write(vt_, kMouseOff.data(), kMouseOff.size());
+        from = at + 1;
+      }
+    } else if (sequence_ == Sequence::kArguments && c >= 0x30 && c <= 0x3f) {
+      const bool separator = c == ';' || c == ':';
+      if (separators_ > kMostSeparators || (separator && separators_ == kMostSeparators)) {
+        // Past the last argument kept: this byte and the rest of the arguments go.
+        separators_ = kMostSeparators + 1;
+        vterm_input_write(vt_, bytes.data() + from, at - from);
+        from = at + 1;
+      } else if (separator) {
+        ++separators_;
+      }
+    } else if (sequence_ == Sequence::kArguments && c >= 0x40 && c <= 0x7e) {
+      sequence_ = Sequence::kNone;
+    }
+  }
+  if (from < bytes.size()) vterm_input_write(vt_, bytes.data() + from, bytes.size() - from);
 }
 
 void ChildScreen::Resize(int columns, int rows) {
@@ -105,9 +143,56 @@ std::string ChildScreen::TextAt(int column, int row) const {
   return text;
 }
 
-void ChildScreen::AppendRedraw(std::string& out, bool autowrap) const {
-  // Autowrap off, so that the last cell of the last row does not scroll.
-  out += "\x1b[?7l\x1b[0m";
+// libvterm answers for the modes as a terminal would: DECRQM for each
+// private mode, DECRQSS for the scroll region.
+void ChildScreen::NoteModes() {
+  char buffer[512];
+  // Its answers to the child's own questions went nowhere: the terminal
+  // answered those.
+  while (vterm_output_read(vt_, buffer, sizeof buffer) > 0) {
+  }
+  // One at a time: libvterm keeps only a few answers' worth of output.
+  static constexpr std::string_view kQuestions[] = {
+      "\x1b[?1$p",    "\x1b[?6$p",    "\x1b[?7$p",    "\x1b[?1000$p", "\x1b[?1002$p",
+      "\x1b[?1003$p", "\x1b[?1005$p", "\x1b[?1006$p", "\x1b[?1015$p", "\x1bP$qr\x1b\\",
+  };
+  std::string answers;
+  for (const std::string_view question : kQuestions) {
+    vterm_input_write(vt_, question.data(), question.size());
+    for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;) answers.append(buffer, n);
+  }
+  ChildModes modes;
+  for (std::size_t at = answers.find("\x1b[?"); at != std::string::npos; at = answers.find("\x1b[?", at + 1)) {
+    int mode = 0, state = 0;
+    if (std::sscanf(answers.c_str() + at, "\x1b[?%d;%d$y", &mode, &state) != 2) continue;
+    const bool set = state == 1 || state == 3;
+    switch (mode) {
+      case 1: modes.cursorKeys = set; break;
+      case 6: modes.origin = set; break;
+      case 7: modes.autowrap = set; break;
+      case 1000: case 1002: case 1003: if (set) modes.mouse = mode; break;
+      case 1005: case 1006: case 1015: if (set) modes.mouseEncoding = mode; break;
+      default: break;
+    }
+  }
+  if (const std::size_t at = answers.find("\x1bP1$r"); at != std::string::npos) {
+    int top = 0, bottom = 0;
+    if (std::sscanf(answers.c_str() + at + 5, "%d;%dr", &top, &bottom) == 2 && top >= 1 && bottom > top) {
+      modes.regionTop = top;
+      modes.regionBottom = bottom < rows_ ? bottom : 0;
+    }
+  }
+  // The keypad's mode shows only in what its keys send.
+  vterm_keyboard_key(vt_, VTERM_KEY_KP_0, VTERM_MOD_NONE);
+  const std::size_t n = vterm_output_read(vt_, buffer, sizeof buffer);
+  modes.keypad = n >= 2 && buffer[0] == '\x1b' && buffer[1] == 'O';
+  modes_ = modes;
+}
+
+void ChildScreen::AppendRedraw(std::string& out) const {
+  // Cursor places count from the screen's top left, and autowrap is off, so
+  // that the last cell of the last row does not scroll.
+  out += "\x1b[r\x1b[?6l\x1b[?7l\x1b[0m";
   std::string pen = "\x1b[0m";
   for (int row = 0; row < rows_; ++row) {
     out += "\x1b[";
@@ -173,13 +258,34 @@ void ChildScreen::AppendRedraw(std::string& out, bool autowrap) const {
   vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
   penCell.bg = value.color;
   out += PenOf(penCell);
+  // The child's modes, the region and origin first: both move the cursor.
+  const ChildModes& m = modes_;
+  const bool region = m.regionTop > 1 || m.regionBottom > 0;
+  if (region) {
+    out += "\x1b[";
+    AppendNumber(out, m.regionTop);
+    out += ';';
+    AppendNumber(out, m.regionBottom > 0 ? m.regionBottom : rows_);
+    out += 'r';
+  }
+  if (m.origin) out += "\x1b[?6h";
   out += "\x1b[";
-  AppendNumber(out, std::clamp(cursor.row, 0, rows_ - 1) + 1);
+  AppendNumber(out, std::clamp(cursor.row, 0, rows_ - 1) + 1 - (m.origin ? m.regionTop - 1 : 0));
   out += ';';
   AppendNumber(out, std::clamp(cursor.col, 0, columns_ - 1) + 1);
   out += 'H';
   out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
-  if (autowrap) out += "\x1b[?7h";
+  out += m.cursorKeys ? "\x1b[?1h" : "\x1b[?1l";
+  out += m.keypad ? "\x1b=" : "\x1b>";
+  // Every mouse mode off, then the child's own on.
+  out += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+  for (const int mode : {m.mouse, m.mouseEncoding}) {
+    if (mode == 0) continue;
+    out += "\x1b[?";
+    AppendNumber(out, mode);
+    out += 'h';
+  }
+  if (m.autowrap) out += "\x1b[?7h";
 }
 
 namespace {

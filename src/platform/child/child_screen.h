@@ -10,6 +10,19 @@
 struct VTerm;
 struct VTermScreen;
 
+// The modes of a terminal that decide how what comes next is drawn and
+// what its keys and mouse send, as a child left them.
+struct ChildModes {
+  int regionTop = 1, regionBottom = 0;  // the scroll region's rows; 0 at the bottom: the last row
+  bool origin = false;                  // cursor places count from the region's top
+  bool autowrap = true;
+  bool cursorKeys = false;  // application cursor keys
+  bool keypad = false;      // application keypad
+  int mouse = 0;            // 0, or the tracking mode: 1000, 1002 or 1003
+  int mouseEncoding = 0;    // 0 (X10), or 1005, 1006 or 1015
+  bool operator==(const ChildModes&) const = default;
+};
+
 class ChildScreen {
  public:
   ChildScreen(int columns, int rows);
@@ -21,10 +34,15 @@ class ChildScreen {
   void Resize(int columns, int rows);
 
   // Appends what draws the whole screen on a terminal of the same size,
-  // whatever it shows now: every cell with its glyph and attributes, then
-  // the cursor's place and visibility. `autowrap` is the terminal's mode to
-  // leave behind (the drawing itself runs without it).
-  void AppendRedraw(std::string& out, bool autowrap) const;
+  // whatever it shows and whichever modes it has now: every cell with its
+  // glyph and attributes, then the child's modes as last noted, the cursor's
+  // place and visibility.
+  void AppendRedraw(std::string& out) const;
+  // Asks libvterm for the modes it holds and keeps them for the redraw. The
+  // question goes in as terminal input, so it must come between two of the
+  // child's sequences, never inside one it has not finished.
+  void NoteModes();
+  const ChildModes& modes() const { return modes_; }
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
@@ -43,9 +61,15 @@ class ChildScreen {
  private:
   static int OnProperty(int property, void* value, void* self);
 
+  // Where the bytes fed so far stand in a control sequence, for the
+  // arguments libvterm cannot take.
+  enum class Sequence { kNone, kEscape, kArguments } sequence_ = Sequence::kNone;
+  static constexpr int kMostSeparators = 15;
+  int separators_ = 0;
   VTerm* vt_;
   VTermScreen* screen_;
   int columns_, rows_;
   bool cursorVisible_ = true;
   bool altScreen_ = false;
+  ChildModes modes_;
 };

@@ -33,11 +33,64 @@ constexpr std::string_view kResetModes =
 // The child starts with the terminal's usual modes: autowrap on, the pen
 // the terminal's own.
 constexpr std::string_view kChildModes = "\x1b[0m\x1b[?7h";
+// The program's own way of drawing, for its screen over the child's: the
+// whole screen to draw on, cursor places from its top left, autowrap off,
+// and none of the child's mouse reports.
+constexpr std::string_view kProgramDrawing =
+    "\x1b[r\x1b[?6l\x1b[?7l"
+    "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+// After the child, the program asks the terminal for its device attributes
+// and drops what the terminal sends before the answer: the answers to the
+// child's own questions that came too late for it. A terminal that does not
+// answer is waited for this long.
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+constexpr std::chrono::milliseconds kLateAnswersWait{500};
 constexpr std::chrono::milliseconds kHangUpGrace{1000};
 constexpr std::size_t kReadSize = 65536;
 // User input the child has not taken yet; beyond this, keys are dropped
 // rather than kept without bound.
 constexpr std::size_t kMostPendingInput = 1 << 20;
+
+// Finds the end of a primary device attributes answer, CSI ? numbers c,
+// among the bytes a terminal sends.
+class DeviceAttributesAnswer {
+ public:
+  // True when `c` ends the answer.
+  bool Take(unsigned char c) {
+    if (c == 0x1b) {
+      at_ = 1;
+    } else if (at_ == 1) {
+      at_ = c == '[' ? 2 : 0;
+    } else if (at_ == 2) {
+      at_ = c == '?' ? 3 : 0;
+    } else if (at_ == 3) {
+      if (c == 'c') return true;
+      if (!((c >= '0' && c <= '9') || c == ';')) at_ = 0;
+    }
+    return false;
+  }
+
+ private:
+  int at_ = 0;  // 0 outside, 1 after ESC, 2 after CSI, 3 in its numbers
+};
+
+// Takes SGR mouse reports (CSI < b ; x ; y M or m) out of `bytes`; returns
+// the length left.
+std::size_t DropMouseReports(char* bytes, std::size_t length) {
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < length;) {
+    if (length - at >= 3 && bytes[at] == '\x1b' && bytes[at + 1] == '[' && bytes[at + 2] == '<') {
+      std::size_t end = at + 3;
+      while (end < length && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+      if (end < length && (bytes[end] == 'M' || bytes[end] == 'm')) {
+        at = end + 1;
+        continue;
+      }
+    }
+    bytes[kept++] = bytes[at++];
+  }
+  return kept;
+}
 
 winsize TerminalSize(int fd) {
   winsize size{};
@@ -51,7 +104,7 @@ winsize TerminalSize(int fd) {
 class Relay {
  public:
   Relay(RelayTerminal& terminal, const winsize& size)
-      : terminal_(terminal), size_(size), screen_(size.ws_col, size.ws_row) {}
+      : terminal_(terminal), size_(size), screen_(size.ws_col, size.ws_row), filter_(size.ws_col) {}
 
   ChildResult Run(const ChildCommand& command, const Frame& frame);
 
@@ -70,6 +123,7 @@ class Relay {
   void Loop();
   void EndSession(int signal);
   void Drain();
+  void DropLateAnswers();
 
   RelayTerminal& terminal_;
   winsize size_;
@@ -103,6 +157,7 @@ void Relay::ShowFirstFrame(const Frame& frame) {
   frameBytes_ += kChildModes;
   Write(frameBytes_);
   screen_.Feed(frameBytes_);
+  screen_.NoteModes();
 }
 
 void Relay::FromChild() {
@@ -120,13 +175,14 @@ void Relay::FromChild() {
   screen_.Feed(bytes);
   passed_.clear();
   const bool switched = filter_.Feed(bytes, passed_);
+  if (filter_.AtGround()) screen_.NoteModes();
   if (covered_) return;  // held back: libvterm has it all
   // The modes the bytes set must reach the terminal also when the screen
   // they were written for is then drawn whole over them.
   Write(passed_);
   if (switched) {
     redraw_.clear();
-    screen_.AppendRedraw(redraw_, filter_.autowrap());
+    screen_.AppendRedraw(redraw_);
     Write(redraw_);
   }
 }
@@ -143,17 +199,21 @@ void Relay::FromUser() {
   }
   DeliverChildKeys();
   generationSeen_ = gScreenGeneration;  // the saver's put-back is not the child's concern
-  if (covered_) Uncover();
+  std::size_t length = static_cast<std::size_t>(n);
+  if (covered_) {
+    // The program's mouse reports, while its screen showed, were the
+    // program's: they end the saver and reach no one.
+    if (!terminal_.mouseOn.empty()) length = DropMouseReports(buffer, length);
+    Uncover();
+  }
   // A child that has let go of its terminal but runs on can hear nothing
   // more; Ctrl-C then ends its session, so that the program never waits
   // for it without a way out.
-  if (terminalLetGo_ && std::memchr(buffer, 3, static_cast<std::size_t>(n))) {
+  if (terminalLetGo_ && std::memchr(buffer, 3, length)) {
     child_.HangUp(kHangUpGrace);
     return;
   }
-  if (!terminalLetGo_ && pendingInput_.size() < kMostPendingInput) {
-    pendingInput_.append(buffer, static_cast<std::size_t>(n));
-  }
+  if (!terminalLetGo_ && pendingInput_.size() < kMostPendingInput) pendingInput_.append(buffer, length);
   ToChild();
 }
 
@@ -186,17 +246,19 @@ void Relay::AfterTicks() {
 // The program's screen is drawn whole again (the terminal was resized, or
 // was the shell's while the program was stopped).
 void Relay::Cover() {
-  Write("\x1b[?7l");
+  Write(kProgramDrawing);
+  Write(terminal_.mouseOn);
   terminal_.renderer.Invalidate();
   frameBytes_.clear();
   terminal_.renderer.Render(Frame{Screen(), false, 0, 0}, Clock::now(), frameBytes_);
   Write(frameBytes_);
 }
 
+// The child's screen and modes come back as libvterm holds them.
 void Relay::Uncover() {
   covered_ = false;
   redraw_.clear();
-  screen_.AppendRedraw(redraw_, filter_.autowrap());
+  screen_.AppendRedraw(redraw_);
   Write(redraw_);
 }
 
@@ -204,6 +266,7 @@ void Relay::Resized() {
   size_ = TerminalSize(terminal_.output);
   terminal_.renderer.Resize(size_.ws_col, size_.ws_row);
   screen_.Resize(size_.ws_col, size_.ws_row);
+  filter_.Resize(size_.ws_col);
   if (child_.master() >= 0) ioctl(child_.master(), TIOCSWINSZ, &size_);  // the child hears SIGWINCH
   if (covered_) Cover();
 }
@@ -249,6 +312,25 @@ void Relay::Drain() {
   }
 }
 
+// Reads the terminal a byte at a time up to the end of the answer to the
+// program's own question, so that what follows it (keys typed since) stays
+// for the program. Time is the host's.
+void Relay::DropLateAnswers() {
+  if (!inputOpen_ || !outputOpen_) return;
+  Write(kDeviceAttributesQuery);
+  DeviceAttributesAnswer answer;
+  const TimePoint deadline = CurrentHost().Now() + kLateAnswersWait;
+  while (outputOpen_ && CurrentHost().Now() < deadline) {
+    pollfd in{terminal_.input, POLLIN, 0};
+    if (poll(&in, 1, 10) <= 0) continue;
+    char c;
+    const ssize_t n = read(terminal_.input, &c, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return;  // the terminal hung up: the host reads that for itself
+    if (answer.Take(static_cast<unsigned char>(c))) return;
+  }
+}
+
 void Relay::EndSession(int signal) {
   child_.HangUp(kHangUpGrace);
   endingSignal_ = signal;
@@ -270,6 +352,7 @@ ChildResult Relay::Run(const ChildCommand& command, const Frame& frame) {
   }
   child_.CloseMaster();
   Write(kResetModes);
+  if (endingSignal_ == 0) DropLateAnswers();
   terminal_.renderer.Invalidate();
   result.endingSignal = endingSignal_;
   return result;

@@ -303,7 +303,7 @@ bool TerminalHost::CanReportMouse() {
 ChildResult TerminalHost::RunChild(const ChildCommand& command, const Frame& frame) {
   if (!outputOpen_ || !inputOpen_) return ChildResult{ProgramErrorCode(EIO), 0};
   if (mouseReporting_) Write(kMouseOff);
-  RelayTerminal terminal{input_, output_, userMode_, renderer_};
+  RelayTerminal terminal{input_, output_, userMode_, renderer_, mouseReporting_ ? kMouseOn : ""};
   const ChildResult result = RelayChild(terminal, command, frame);
   decoder_ = InputDecoder();
   UpdateSize();

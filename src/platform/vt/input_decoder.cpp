@@ -330,6 +330,10 @@ std::size_t InputDecoder::DecodeCsi(std::string_view bytes, bool final, bool alt
     default:
       break;
   }
+  // A cursor position report (CSI row ; column R) reads as F3 with
+  // modifiers, which always come as CSI 1 ; m R: a first number other than
+  // 1 is a report, never a key.
+  if (last == 'R' && p.value[0] >= 0 && p.value[0] != 1) return length;
   if (const NamedKey key = LetterKey(last); key != kNoKey) {
     const int modifier = p.count >= 2 ? p.value[1] : -1;
     PushNamed(key, altBit | XtermModifiers(modifier), events);

@@ -1,7 +1,7 @@
 // The child's screen as libvterm keeps it, drawn again whole: a second
 // screen that is given only the redraw, over whatever it showed before,
 // must show the same in every cell, attribute and colour, with the cursor
-// in the same place.
+// in the same place, and the same modes.
 #include "platform/child/child_screen.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +35,25 @@ TEST(ChildScreen, ARedrawShowsTheSameScreenOverAnyOther) {
          return s;
        }()},
       {"a pen left set", "\x1b[1;35;46mpen"},
+      {"a scroll region with origin mode", "\x1b[15;24r\x1b[?6h\x1b[3;5Hin the region"},
+      {"a scroll region without it", "\x1b[2;10r\x1b[20;1Hbelow"},
+      {"cursor keys, keypad and mouse modes", "\x1b[?1h\x1b=\x1b[?1002h\x1b[?1006h"},
+      {"autowrap off", "\x1b[?7l"},
   };
   for (const Row& row : rows) {
     ChildScreen child(80, 24);
     child.Feed(row.bytes);
+    child.NoteModes();
     ChildScreen replica(80, 24);
-    replica.Feed("\x1b[41m\x1b[2J\x1b[1;4mgarbage everywhere\x1b[12;40Hmore");
+    replica.Feed("\x1b[41m\x1b[2J\x1b[1;4mgarbage everywhere\x1b[12;40Hmore"
+                 "\x1b[3;9r\x1b[?6h\x1b[?1003h\x1b[?1015h");
     std::string redraw;
-    child.AppendRedraw(redraw, true);
+    child.AppendRedraw(redraw);
     replica.Feed(redraw);
     std::string difference;
     EXPECT_TRUE(child.SameAs(replica, difference)) << row.name << ": " << difference;
+    replica.NoteModes();
+    EXPECT_TRUE(child.modes() == replica.modes()) << row.name << ": the modes differ";
     // The pen the child left is the one in effect after the redraw.
     child.Feed("x");
     replica.Feed("x");
@@ -69,6 +77,49 @@ TEST(ChildScreen, TheComparisonSeesADifferenceOfAnyKind) {
     std::string difference;
     EXPECT_FALSE(a.SameAs(b, difference)) << row.name;
   }
+  const Row modes[] = {
+      {"the scroll region", "\x1b[2;5r"}, {"origin mode", "\x1b[?6h"}, {"autowrap", "\x1b[?7l"},
+      {"cursor keys", "\x1b[?1h"},       {"the keypad", "\x1b="},        {"mouse tracking", "\x1b[?1000h"},
+      {"the mouse encoding", "\x1b[?1006h"},
+  };
+  for (const Row& row : modes) {
+    ChildScreen a(80, 24), b(80, 24);
+    b.Feed(row.bytes);
+    a.NoteModes();
+    b.NoteModes();
+    EXPECT_FALSE(a.modes() == b.modes()) << row.name;
+  }
+}
+
+// Arguments past libvterm's sixteen: it takes the first sixteen, and
+// survives the rest, also when they come read by read.
+TEST(ChildScreen, ASequenceOfManyArgumentsIsTakenWithItsFirstSixteen) {
+  const Row rows[] = {
+      {"semicolons", "\x1b[" + std::string(40, ';') + "1mx"},
+      {"colons", "\x1b[38:2:" + std::string(30, ':') + "mx"},
+      {"a private mode list", "\x1b[?" + [] {
+         std::string list;
+         for (int i = 0; i < 40; ++i) list += "1;";
+         return list;
+       }() + "1049hx"},
+      {"a device attributes answer's shape", "\x1b[>" + std::string(20, ';') + "cx"},
+  };
+  for (const Row& row : rows) {
+    ChildScreen child(80, 24);
+    for (const char c : row.bytes) child.Feed(std::string_view(&c, 1));  // byte by byte
+    ChildScreen whole(80, 24);
+    whole.Feed(row.bytes);
+    std::string difference;
+    EXPECT_TRUE(child.SameAs(whole, difference)) << row.name << ": " << difference;
+    EXPECT_EQ(child.TextAt(1, 1), "x") << row.name;
+  }
+  // Sixteen arguments are all kept: the sixteenth still acts.
+  ChildScreen child(80, 24);
+  child.Feed("\x1b[" + std::string(15, ';') + "1mB");
+  ChildScreen bold(80, 24);
+  bold.Feed("\x1b[1mB");
+  std::string difference;
+  EXPECT_TRUE(child.SameAs(bold, difference)) << difference;
 }
 
 TEST(ChildScreen, AResizeKeepsWhatFitsAndTheRedrawHasTheNewSize) {
@@ -81,7 +132,7 @@ TEST(ChildScreen, AResizeKeepsWhatFitsAndTheRedrawHasTheNewSize) {
   EXPECT_EQ(child.TextAt(40, 5), "");
   ChildScreen replica(40, 10);
   std::string redraw;
-  child.AppendRedraw(redraw, true);
+  child.AppendRedraw(redraw);
   replica.Feed(redraw);
   std::string difference;
   EXPECT_TRUE(child.SameAs(replica, difference)) << difference;

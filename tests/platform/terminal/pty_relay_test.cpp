@@ -1,8 +1,9 @@
 // The relay between a user's terminal (a pseudo-terminal whose far side the
 // test reads and types on) and a real child: what the child writes and
 // what the user types pass, screen switches do not, a hook that draws on
-// the program's screen covers the child's until a key, and the terminal's
-// modes are reset at the end.
+// the program's screen covers the child's in the program's own modes until
+// a key brings back the child's, the terminal's modes are reset at the end,
+// and answers the terminal sends after the child has gone are dropped.
 #include "platform/terminal/pty_relay.h"
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "files/scratch_directory.h"
+#include "platform/child/child_screen.h"
 #include "platform/machine/console.h"
 #include "platform/machine/pump.h"
 #include "platform/vt/renderer.h"
@@ -30,9 +32,25 @@
 namespace {
 
 // Time is the real clock's, so that the relay's ticks come; nothing else.
+// The test may stop the clock (no wait of the relay's then runs out), or
+// make it race (every look at it is a second later than the one before).
 class ClockOnlyHost : public Host {
  public:
-  TimePoint Now() override { return Clock::now(); }
+  TimePoint Now() override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (racing_) return raced_ += std::chrono::seconds(1);
+    return stopped_ ? stoppedAt_ : Clock::now();
+  }
+  void Stop() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stoppedAt_ = Clock::now();
+    stopped_ = true;
+  }
+  void Race() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    raced_ = Clock::now();
+    racing_ = true;
+  }
   void WaitUntil(TimePoint deadline) override { std::this_thread::sleep_until(deadline); }
   void ReadInput(std::vector<InputEvent>&) override {}
   void Present(const Frame&) override {}
@@ -41,6 +59,11 @@ class ClockOnlyHost : public Host {
   void SpeakerOff() override {}
   void SetMouseReporting(bool) override {}
   bool CanReportMouse() override { return false; }
+
+ private:
+  std::mutex mutex_;
+  bool stopped_ = false, racing_ = false;
+  TimePoint stoppedAt_{}, raced_{};
 };
 
 // The user: reads everything the terminal is sent, types when asked.
@@ -89,6 +112,31 @@ class User {
     }
   }
   void Type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  // What is left to read on the terminal for the program once `expected`
+  // has come (five seconds at most), and whatever came with it.
+  std::string LeftToRead(const std::string& expected) {
+    std::string left;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      pollfd in{slave, POLLIN, 0};
+      const bool done = left.size() >= expected.size();
+      if (poll(&in, 1, done ? 0 : 20) > 0) {
+        char buffer[256];
+        const ssize_t n = read(slave, buffer, sizeof buffer);
+        if (n > 0) left.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (done || std::chrono::steady_clock::now() > end) return left;
+    }
+  }
+
+  // The terminal in raw mode, as the program keeps it (its settings as
+  // found, in `mode`, are still the child's).
+  void Raw() {
+    termios raw = mode;
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+  }
 
   int slave = -1;
   termios mode{};
@@ -136,8 +184,8 @@ class PtyRelayTest : public ::testing::Test {
     std::ofstream(name) << "#!/bin/sh\n" << body;
     ASSERT_EQ(chmod(name.c_str(), 0755), 0);
   }
-  ChildResult Relay(User& user, const std::string& path) {
-    RelayTerminal terminal{user.slave, user.slave, user.mode, renderer_};
+  ChildResult Relay(User& user, const std::string& path, std::string_view mouseOn = {}) {
+    RelayTerminal terminal{user.slave, user.slave, user.mode, renderer_, mouseOn};
     return RelayChild(terminal, ChildCommand{path, {path}}, Frame{Screen(), false, 0, 0});
   }
 
@@ -215,6 +263,88 @@ TEST_F(PtyRelayTest, WhatAHookDrawsCoversTheChildWhoseOutputWaitsForAKey) {
   EXPECT_LT(held, seen.find("got k"));
   EXPECT_GE(gKeyboardCalls, 1) << "the keyboard vector heard the key";
   EXPECT_FALSE(KeyCodeWaiting('k')) << "the child's key is not the program's";
+}
+
+// The user's terminal, as it stands after the bytes it was sent.
+std::string DescribeModes(const ChildModes& m) {
+  return "region " + std::to_string(m.regionTop) + "-" + std::to_string(m.regionBottom) + (m.origin ? " origin" : "") +
+         (m.cursorKeys ? " cursor-keys" : "") + (m.keypad ? " keypad" : "") + " mouse " + std::to_string(m.mouse) +
+         "/" + std::to_string(m.mouseEncoding);
+}
+
+TEST_F(PtyRelayTest, TheSaverOverAChildIsDrawnInTheProgramsModesAndAKeyBringsBackTheChilds) {
+  SetTimerVector(CoveringTimerHook);
+  SetKeyboardVector(CountingKeyboardHook);
+  Script("./modes.exe",
+         "printf '\\033[15;25r\\033[?6h\\033[?1h\\033=\\033[?1002h\\033[?1006hready'\n"
+         "read key\necho \"got $key\"\n");
+  User user;
+  user.Raw();
+  std::string covered;
+  std::thread typist([&] {
+    if (!user.Sees("ready")) return;
+    gCoverAsked = true;
+    if (!user.Sees("COVERING THE CHILD")) return;
+    covered = user.Seen();
+    // A move of the mouse, reported as the program asked, then a key.
+    user.Type("\x1b[<35;5;5Mk\r");
+  });
+  const ChildResult result = Relay(user, "./modes.exe", "\x1b[?1000h\x1b[?1006h");
+  typist.join();
+  EXPECT_EQ(result.errorCode, 0);
+  ASSERT_FALSE(covered.empty()) << "the hook's screen never showed: " << user.Seen();
+  ChildScreen terminal(80, 25);
+  terminal.Feed(covered);
+  terminal.NoteModes();
+  EXPECT_EQ(terminal.TextAt(30, 12) + terminal.TextAt(31, 12), "CO") << "the program's screen is not where it belongs";
+  // The keys stay the child's: the key that ends the saver is the child's.
+  EXPECT_EQ(DescribeModes(terminal.modes()), "region 1-0 cursor-keys keypad mouse 1000/1006")
+      << "under the program's screen";
+  // The key brings back the child's modes, and the mouse report never
+  // reaches the child.
+  ASSERT_TRUE(user.Sees("got k\r\n")) << user.Seen();
+  const std::string seen = user.Seen();
+  ChildScreen back(80, 25);
+  back.Feed(seen.substr(0, seen.find("got k")));
+  back.NoteModes();
+  EXPECT_EQ(DescribeModes(back.modes()), "region 15-0 origin cursor-keys keypad mouse 1002/1006");
+}
+
+// A child asks the terminal and ends before the answer comes: the answer,
+// and anything else before the answer to the program's own question, never
+// reaches the program; a key typed after it does.
+TEST_F(PtyRelayTest, AnswersThatComeAfterTheChildAreDropped) {
+  struct Row {
+    const char* name;
+    std::string answers;  // what the terminal sends once the child has gone
+    std::string left;     // what the program reads afterwards
+    bool answersAtAll;
+  };
+  const Row rows[] = {
+      {"a cursor position report, then the device attributes", "\x1b[1;1R\x1b[?62;22ck", "k", true},
+      {"a version answer", "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2ck", "k", true},
+      {"a terminal that does not answer: the wait ends by the host's clock", "", "", false},
+  };
+  Script("./asks.exe", "printf '\\033[6n\\033[>q'\n");
+  for (const Row& row : rows) {
+    ResetMachine(&host_);
+    User user;
+    user.Raw();
+    std::thread typist([&] {
+      if (!row.answersAtAll) {
+        user.Sees("\x1b[c");
+        host_.Race();
+        return;
+      }
+      if (user.Sees("\x1b[6n")) host_.Stop();  // no wait runs out before the answers
+      EXPECT_TRUE(user.Sees("\x1b[c")) << row.name << ": the program asks nothing of its own";
+      user.Type(row.answers);
+    });
+    const ChildResult result = Relay(user, "./asks.exe");
+    typist.join();
+    EXPECT_EQ(result.errorCode, 0) << row.name;
+    EXPECT_EQ(user.LeftToRead(row.left), row.left) << row.name;
+  }
 }
 
 TEST_F(PtyRelayTest, AProgramThatCannotStartLeavesTheTerminalAlone) {

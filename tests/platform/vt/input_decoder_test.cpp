@@ -150,6 +150,7 @@ TEST(InputDecoderTest, ModifiedKeysGiveThePcCodes) {
       {"xterm Alt+Del", "\x1b[3;3~", "0:163"},
       {"xterm Ctrl+Alt prefers Alt", "\x1b[1;7D", "0:155"},
       {"xterm Shift+F1", "\x1b[1;2P", "0:84"},
+      {"xterm Shift+F3", "\x1b[1;2R", "0:86"},
       {"xterm Ctrl+F1", "\x1b[1;5P", "0:94"},
       {"xterm Alt+F1", "\x1b[1;3P", "0:104"},
       {"xterm Shift+F4 (SS3 form)", "\x1bO2S", "0:87"},
@@ -197,6 +198,8 @@ TEST(InputDecoderTest, UnknownMalformedAndCutOffSequencesLeaveNoTrace) {
   RunTable({
       {"unknown final", "\x1b[5z", ""},
       {"private reply", "\x1b[?1;2c", ""},
+      {"a cursor position report below the first row", "\x1b[12;40R", ""},
+      {"a cursor position report with one number", "\x1b[7R", ""},
       {"focus in", "\x1b[I", ""},
       {"tilde without number", "\x1b[~", ""},
       {"unknown tilde number", "\x1b[99~", ""},
