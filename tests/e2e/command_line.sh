@@ -80,7 +80,10 @@ else
   fail "a FILE named with C1 controls gives code $code, errors '$(cat -v "$outside/err")'"
 fi
 # The window's library names the video driver asked for in its complaint.
-SDL_VIDEODRIVER='bogus'$'\xc2\x9d''2;owned'$'\x9c' DISPLAY=:987 run_plain --window
+# What the system libraries under it keep for the whole process is not the
+# program's leak (the window tests' suppressions).
+LSAN_OPTIONS="suppressions=$here/../window/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+  SDL_VIDEODRIVER='bogus'$'\xc2\x9d''2;owned'$'\x9c' DISPLAY=:987 run_plain --window
 if [ $code = 1 ] && plain_text "$outside/err" && [[ $err == *'bogus\xC2\x9D2;owned\x9C'* ]]; then
   pass "a library's message that holds outside text is shown with its controls as \\xNN"
 else
