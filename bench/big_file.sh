@@ -20,6 +20,9 @@ trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
 unset TMUX
 export TERM=xterm-256color COLORTERM=truecolor
 marker="BIG-FILE-END"
+# A session that stays for the whole bench: the server would end with the
+# last pane killed and could race the next pane's start.
+tmux_ new-session -d -s hold "sleep 100000"
 
 # The scrolling sample's colourful lines over and over, then the marker.
 python3 - "$here/../samples/scroller.ans" "$work/big.ans" "$marker" "${tiny:+400}" <<'PY'
@@ -38,10 +41,12 @@ open(sys.argv[2], "wb").write(out)
 PY
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-shows() { tmux_ capture-pane -p -t "$1" | grep -q -- "$2"; }
 wait_text() {  # wait_text NAME TEXT SECONDS
-  local deadline=$((SECONDS + $3))
-  until shows "$1" "$2"; do
+  local deadline=$((SECONDS + $3)) pane
+  for (( ; ; )); do
+    # A pane or server that has gone ends the wait at once.
+    pane=$(tmux_ capture-pane -p -t "$1" 2>&1) || { echo "big_file: $pane" >&2; return 1; }
+    [[ $pane == *"$2"* ]] && return 0
     [ $SECONDS -ge $deadline ] && return 1
     sleep "$poll"
   done
