@@ -29,7 +29,7 @@ constexpr struct RunEnds {
 // count as a printed item, so an empty line is paced like a character.
 void Print(AnsiState& state, bool present, std::uint8_t c) {
   ++state.PrintCount;
-  if (state.PrintCount % 2 == 0) DelayMs(state.PrintDelay);
+  if (state.PrintCount % 2 == 0) PacingDelayMs(state.PrintDelay);
   if (present) WriteChar(c);
 }
 

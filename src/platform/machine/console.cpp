@@ -63,14 +63,14 @@ constexpr std::chrono::milliseconds kLongestScheduleSlack{20};
 // tune) ends as promptly as a short one. A wait with a `stopKey` ends
 // early, false, once that key code waits. A wait that sleeps reads its
 // input when it wakes; one that has nothing left to wait pumps once.
-bool WaitTestingBreak(TimePoint end, std::optional<std::uint8_t> stopKey) {
+bool WaitTestingBreak(TimePoint end, std::optional<std::uint8_t> stopKey, SleepKind kind) {
   Host& host = CurrentHost();
   bool pumped = false;
   for (;;) {
     CheckBreak();
     if (stopKey && KeyCodeWaiting(*stopKey)) return false;
     if (host.Now() < end) {
-      PumpStep(end);
+      PumpStep(end, kind);
     } else if (pumped) {
       return true;
     } else {
@@ -81,7 +81,7 @@ bool WaitTestingBreak(TimePoint end, std::optional<std::uint8_t> stopKey) {
 }
 
 // DelayMs on its pacing schedule, cut short by `stopKey` if one is given.
-bool PacedDelay(unsigned ms, std::optional<std::uint8_t> stopKey) {
+bool PacedDelay(unsigned ms, std::optional<std::uint8_t> stopKey, SleepKind kind) {
   CheckBreak();
   ++gConsoleActivity;
   Host& host = CurrentHost();
@@ -91,7 +91,7 @@ bool PacedDelay(unsigned ms, std::optional<std::uint8_t> stopKey) {
   const TimePoint start =
       (behind >= Clock::duration::zero() && behind <= kLongestScheduleSlack) ? gLastDelayEnd : now;
   gLastDelayEnd = start + period;
-  if (WaitTestingBreak(gLastDelayEnd, stopKey)) return true;
+  if (WaitTestingBreak(gLastDelayEnd, stopKey, kind)) return true;
   gLastDelayEnd = host.Now();  // a wait cut short leaves no schedule to keep
   return false;
 }
@@ -433,11 +433,13 @@ std::uint8_t ReadKeyCode() {
   return key.ascii;
 }
 
-void console_internal::DelayMsSlow(unsigned ms) { PacedDelay(ms, std::nullopt); }
+void console_internal::DelayMsSlow(unsigned ms) { PacedDelay(ms, std::nullopt, SleepKind::Waiting); }
+
+void console_internal::PacingDelayMsSlow(unsigned ms) { PacedDelay(ms, std::nullopt, SleepKind::Pacing); }
 
 bool DelayMsUnlessKey(unsigned ms, std::uint8_t code) {
   if (ms == 0) return !KeyCodeWaiting(code);
-  return PacedDelay(ms, code);
+  return PacedDelay(ms, code, SleepKind::Waiting);
 }
 
 void SpeakerTone(unsigned hz) {

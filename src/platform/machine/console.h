@@ -41,7 +41,13 @@ inline void WriteChar(std::uint8_t c);
 std::string ReadLine();
 bool KeyWaiting();
 std::uint8_t ReadKeyCode();
+// A changed screen is presented as the wait begins: what was drawn before
+// a pause shows during it.
 inline void DelayMs(unsigned ms);
+// DelayMs between the items of output that keeps coming (a display at a
+// delay): its waits keep to the frame clock, as busy output does, so that a
+// delay of a millisecond does not write a frame every millisecond.
+inline void PacingDelayMs(unsigned ms);
 
 // The key test of a loop that does work of its own between two tests (the
 // display): it never lets the host sleep, since a turn of such a loop that
@@ -125,6 +131,7 @@ bool KeyWaitingWithoutPauseSlow();
 // The cursor went past the window's right edge: to the next row's start.
 void Wrap();
 void DelayMsSlow(unsigned ms);
+void PacingDelayMsSlow(unsigned ms);
 // BEL, BS, LF and CR act; every other byte is a glyph.
 inline constexpr std::uint32_t kActingControls = (1u << 7) | (1u << 8) | (1u << 10) | (1u << 13);
 }  // namespace console_internal
@@ -235,6 +242,10 @@ inline std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, c
 
 inline void DelayMs(unsigned ms) {
   if (ms != 0) console_internal::DelayMsSlow(ms);
+}
+
+inline void PacingDelayMs(unsigned ms) {
+  if (ms != 0) console_internal::PacingDelayMsSlow(ms);
 }
 
 inline bool KeyWaitingWithoutPause() {

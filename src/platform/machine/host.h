@@ -73,8 +73,9 @@ class Host {
   virtual void WaitUntil(TimePoint deadline) = 0;
   // Appends the input that has arrived; never blocks.
   virtual void ReadInput(std::vector<InputEvent>& events) = 0;
-  // Shows the frame. Called at most about every 16 ms; a host diffs it
-  // against what it shows and draws only the changes.
+  // Shows the frame. Called at most about every 16 ms while output keeps
+  // coming, and at once when the program waits with a changed screen; a
+  // host diffs it against what it shows and draws only the changes.
   virtual void Present(const Frame& frame) = 0;
   virtual void Bell() = 0;
   virtual void SpeakerTone(unsigned hz) = 0;

@@ -195,9 +195,10 @@ void pump_internal::BusyPump() {
   PumpAt(host, now);
 }
 
-void PumpStep(TimePoint deadline) {
+void PumpStep(TimePoint deadline, SleepKind kind) {
   Host& host = CurrentHost();
   ++gPumpSleeps;
+  if (kind == SleepKind::Waiting && gScreenGeneration != gPresentedGeneration) Present(host, host.Now());
   if (gWaitHook != nullptr) gWaitHook();
   host.WaitUntil(NextDue(deadline));
   const TimePoint now = host.Now();

@@ -2,8 +2,9 @@
 // console operation calls Pump(), which delivers the timer ticks that have
 // fallen due (18.2065 a second, through the timer vector), hands new input
 // to the keyboard vector one event at a time, and presents the screen when
-// a frame is due. There are no threads behind it: the hooks run between two
-// console operations, as they ran between two instructions on the PC.
+// a frame is due or the program is about to wait with a changed screen.
+// There are no threads behind it: the hooks run between two console
+// operations, as they ran between two instructions on the PC.
 #pragma once
 
 #include <atomic>
@@ -42,14 +43,30 @@ void Pump();
 // calls, a count kept to about a tenth of a millisecond of work, for the
 // ticks and frames (KeyWaitingWithoutPause in platform/machine/console.h).
 void InputMayWait();
-// Called by a polling loop when a poll found nothing new: sleeps until the
-// next tick, a frame that is due, or input, so that waiting costs no CPU.
+// What a sleep of the pump does with a screen that differs from the last
+// frame. The frame clock is there to keep the terminal from being written
+// more often than it can be looked at while output keeps coming; a program
+// that sleeps for input or for a pause of its own has nothing more to draw
+// for now, and holding the frame back would only make it late.
+enum class SleepKind {
+  // The program waits (for input, a tick, or the end of its own pause): the
+  // changed screen is presented before the sleep, whatever the frame clock
+  // says.
+  Waiting,
+  // Output keeps coming between short waits (a display at a delay): frames
+  // keep to the frame clock, as they do while output is written busily.
+  Pacing,
+};
+
+// Called by a polling loop when a poll found nothing new: presents a
+// changed screen, then sleeps until the next tick, a frame that is due, or
+// input, so that waiting costs no CPU.
 void PumpIdle();
 // One step of a wait: sleeps until `deadline`, the next tick or frame, or
 // input, whichever comes first, then delivers what is due. A wait that must
 // look at something between its steps (a break, a key) is made of these;
 // none lasts longer than one tick.
-void PumpStep(TimePoint deadline);
+void PumpStep(TimePoint deadline, SleepKind kind = SleepKind::Waiting);
 // Presents the screen now, whatever the frame timer says.
 void PresentNow();
 

@@ -91,6 +91,7 @@ void ScriptedHost::Present(const Frame& frame) {
   }
   presentedGeneration_ = gScreenGeneration;
   ++framesPresented;
+  lastFrameAt = Elapsed();
 }
 
 void ScriptedHost::SpeakerTone(unsigned hz) {

@@ -60,6 +60,8 @@ class ScriptedHost : public Host {
   std::vector<ToneRecord> tones;
   int bells = 0;
   int framesPresented = 0;
+  // The frames that showed a change, and when the last of them came.
+  Milliseconds lastFrameAt{0};
   // Where the last frame showed the pointer (0, 0: hidden) and when.
   int pointerColumn = 0, pointerRow = 0;
   Milliseconds pointerShownAt{0};

@@ -1,8 +1,8 @@
 // How often a waiting program wakes: an idle key test sleeps from tick to
 // tick, delivering every one to the timer hook and waking for nothing else;
-// input ends the sleep at its moment; and a loop of short paced steps that
-// draw (the animated menu) wakes once a step, its frames and ticks served by
-// the same wake-ups.
+// input ends the sleep at its moment; and a loop of short pauses that draw
+// (the animated menu) wakes once a step, its ticks served by the same
+// wake-ups and each step's mark shown as its pause begins.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,7 +57,7 @@ TEST_F(IdleWakeupsTest, InputEndsTheSleepAtItsMoment) {
   EXPECT_EQ(ReadKeyCode(), 'k');
 }
 
-TEST_F(IdleWakeupsTest, ShortPacedStepsThatDrawWakeOnceAStep) {
+TEST_F(IdleWakeupsTest, ShortPausesThatDrawWakeOnceAStepAndShowEachStep) {
   const TimePoint start = work.now;
   const long waitsBefore = work.waits;
   const long framesBefore = work.frames;
@@ -71,9 +71,8 @@ TEST_F(IdleWakeupsTest, ShortPacedStepsThatDrawWakeOnceAStep) {
   EXPECT_EQ(work.now - start, seconds(1));
   EXPECT_EQ(work.waits - waitsBefore, 100) << "wake-ups for 100 steps";
   EXPECT_EQ(gTicks, 18);
-  // Frames at most every 16 ms, each at the end of a step: every other one.
-  EXPECT_GE(work.frames - framesBefore, 45);
-  EXPECT_LE(work.frames - framesBefore, 51);
+  // A frame a step, written before its sleep: no wake-up of its own.
+  EXPECT_EQ(work.frames - framesBefore, 100);
 }
 
 }  // namespace
