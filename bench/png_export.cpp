@@ -1,10 +1,12 @@
 // Pictures a second: the samples (the project's own art) drawn into PNGs
 // on one core and on several worker processes, the parts of one picture
-// (interpreting, painting, deflating) apart, and a tall 1 MB scroller. A
-// peer renderer on the machine is run on the same files for comparison;
-// without one the figure to compare with is the target: 1000 pictures a
-// second on one core.
+// (interpreting, painting, deflating) apart, a tall 1 MB scroller, and the
+// program started once a file beside a peer renderer started the same way.
+// Each figure has its target beside it: on one core 1800 pictures a second
+// (twice the 900 of the zlib writer), one process a file 4 times the
+// peer's files a second where the peer (ansilove) is installed.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -83,6 +85,7 @@ void BM_PicturesOnOneCore(benchmark::State& state) {
     }
   }
   state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+  state.counters["target_files/s"] = 1800;
 }
 BENCHMARK(BM_PicturesOnOneCore)->Unit(benchmark::kMillisecond);
 
@@ -177,43 +180,74 @@ void BM_TallScrollerOf1MB(benchmark::State& state) {
 }
 BENCHMARK(BM_TallScrollerOf1MB)->ArgName("blocks")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// A peer renderer, when the machine has one, over the same files, one
-// process a file as it is used; its files/s beside ours.
-void BM_PeerRenderer(benchmark::State& state) {
-  const char* peer = "ansilove";
-  std::string found;
+// A program found on PATH, or "".
+std::string OnPath(const char* program) {
   if (const char* path = std::getenv("PATH")) {
     std::stringstream dirs(path);
     for (std::string dir; std::getline(dirs, dir, ':');) {
-      if (!dir.empty() && access((dir + "/" + peer).c_str(), X_OK) == 0) {
-        found = dir + "/" + peer;
-        break;
+      if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
+    }
+  }
+  return "";
+}
+
+// Runs a program to its end; false when it could not be started or failed.
+bool Run(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);  // the peer talks
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program started once a file (`ansiscope --png FILE`), as a script over
+// many files uses it, and the peer renderer started the same way on the
+// same ANSI files, taking turns in each round; the peer's figure and four
+// times it (the target) beside ours.
+void BM_OneProcessAFile(benchmark::State& state) {
+  const std::string peer = OnPath("ansilove");
+  Corpus corpus(1);
+  const std::string out = (corpus.dir / "out").string();
+  std::vector<std::string> files;
+  for (const std::string& file : corpus.files) {
+    if (fs::path(file).extension() == ".ans") files.push_back(file);
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration ours{}, theirs{};
+  std::int64_t rounds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    for (const std::string& file : files) {
+      if (!Run({ANSISCOPE_BINARY, "--png", "--force", "--out", out, file})) state.SkipWithError("a sample failed");
+    }
+    const Clock::time_point between = Clock::now();
+    if (!peer.empty()) {
+      for (const std::string& file : files) {
+        Run({peer, "-o", out + "/" + fs::path(file).filename().string() + ".peer.png", file});
       }
     }
+    ours += between - start;
+    theirs += Clock::now() - between;
+    ++rounds;
   }
-  if (found.empty()) {
-    state.SkipWithError("no peer renderer (ansilove) on this machine; compare with the target of 1000 files/s");
-    for (auto _ : state) {
-    }
+  const double pictures = static_cast<double>(rounds * static_cast<std::int64_t>(files.size()));
+  state.counters["files/s"] = pictures / std::chrono::duration<double>(ours).count();
+  if (peer.empty()) {
+    state.SetLabel("no ansilove on this machine: the target is 4x its files/s on the same files");
     return;
   }
-  Corpus corpus(1);
-  std::int64_t files = 0;
-  for (auto _ : state) {
-    for (const std::string& file : corpus.files) {
-      const std::string out = (corpus.dir / "out" / (fs::path(file).filename().string() + ".peer.png")).string();
-      char* argv[] = {const_cast<char*>(found.c_str()), const_cast<char*>("-o"), const_cast<char*>(out.c_str()),
-                      const_cast<char*>(file.c_str()), nullptr};
-      pid_t pid;
-      if (posix_spawn(&pid, found.c_str(), nullptr, nullptr, argv, environ) != 0) continue;
-      int status;
-      waitpid(pid, &status, 0);
-      ++files;
-    }
-  }
-  state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+  const double peerRate = pictures / std::chrono::duration<double>(theirs).count();
+  state.counters["ansilove_files/s"] = peerRate;
+  state.counters["target_files/s"] = 4 * peerRate;
 }
-BENCHMARK(BM_PeerRenderer)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneProcessAFile)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "export/png_writer.h"
 
+#include <libdeflate.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,73 +29,114 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
   p[3] = static_cast<std::uint8_t>(v);
 }
 
-// A chunk: length, type, data and the CRC of type and data, in one buffer.
-void MakeChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data, std::size_t size) {
-  out.resize(12 + size);
-  Put32(out.data(), static_cast<std::uint32_t>(size));
-  std::memcpy(out.data() + 4, type, 4);
-  if (size != 0) std::memcpy(out.data() + 8, data, size);
-  const uLong crc = crc32(crc32(0, nullptr, 0), out.data() + 4, static_cast<uInt>(4 + size));
-  Put32(out.data() + 8 + size, static_cast<std::uint32_t>(crc));
+constexpr std::size_t kHeaderChunkBytes = 12 + 13;
+
+// Appends a chunk: length, type, data and the CRC of type and data.
+void AppendChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data, std::size_t size) {
+  const std::size_t at = out.size();
+  out.resize(at + 12 + size);
+  std::uint8_t* chunk = out.data() + at;
+  Put32(chunk, static_cast<std::uint32_t>(size));
+  std::memcpy(chunk + 4, type, 4);
+  if (size != 0) std::memcpy(chunk + 8, data, size);
+  const uLong crc = crc32(crc32(0, nullptr, 0), chunk + 4, static_cast<uInt>(4 + size));
+  Put32(chunk + 8 + size, static_cast<std::uint32_t>(crc));
 }
 
 }  // namespace
 
-PngWriter::PngWriter() {
-  // Palette pictures deflate best unfiltered and with the whole window.
-  ready_ = deflateInit2(&stream_, kLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-  compressed_.resize(kChunkData);
+void PngWriter::CompressorFree::operator()(libdeflate_compressor* compressor) const {
+  libdeflate_free_compressor(compressor);
 }
+
+PngWriter::PngWriter() { compressed_.resize(kChunkData); }
 
 PngWriter::~PngWriter() {
-  if (ready_) deflateEnd(&stream_);
+  if (streamReady_) deflateEnd(&stream_);
 }
 
-void PngWriter::Header(std::uint8_t out[25]) const {
-  std::uint8_t data[13];
-  Put32(data, static_cast<std::uint32_t>(width_));
-  Put32(data + 4, static_cast<std::uint32_t>(height_));
-  data[8] = kBitDepth;
-  data[9] = kPaletteColour;
-  data[10] = 0;  // deflate
-  data[11] = 0;  // adaptive filtering, of which only "none" is used
-  data[12] = 0;  // no interlace
-  std::vector<std::uint8_t> chunk;
-  MakeChunk(chunk, "IHDR", data, sizeof data);
-  std::memcpy(out, chunk.data(), 25);
+void PngWriter::AppendStart(std::vector<std::uint8_t>& out) const {
+  out.insert(out.end(), kSignature, kSignature + sizeof kSignature);
+  std::uint8_t header[13];
+  Put32(header, static_cast<std::uint32_t>(width_));
+  Put32(header + 4, static_cast<std::uint32_t>(height_));
+  header[8] = kBitDepth;
+  header[9] = kPaletteColour;
+  header[10] = 0;  // deflate
+  header[11] = 0;  // adaptive filtering, of which only "none" is used
+  header[12] = 0;  // no interlace
+  AppendChunk(out, "IHDR", header, sizeof header);
+  std::uint8_t colours[3 * 16];
+  for (int i = 0; i < 16; ++i) {
+    colours[3 * i] = palette_[i].r;
+    colours[3 * i + 1] = palette_[i].g;
+    colours[3 * i + 2] = palette_[i].b;
+  }
+  AppendChunk(out, "PLTE", colours, sizeof colours);
 }
 
 int PngWriter::WriteChunk(const char type[4], const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> chunk;
-  MakeChunk(chunk, type, data, size);
+  AppendChunk(chunk, type, data, size);
   return WriteAll(fd_, chunk.data(), chunk.size());
 }
 
 int PngWriter::Begin(int fd, int width, const Palette16& palette) {
-  if (!ready_) return ENOMEM;
   fd_ = fd;
   width_ = width;
   height_ = 0;
-  deflateReset(&stream_);
-  deflateTune(&stream_, kSearch.goodLength, kSearch.maxLazy, kSearch.niceLength,
-              kSearch.maxChain);  // the reset forgets it
+  palette_ = palette;
   held_.clear();
   streaming_ = false;
   blocks_.reset();
   compressedUsed_ = 0;
+  return 0;
+}
+
+// A picture that passed the mark: its start goes into the file (the height
+// is written again at the end) and its scan lines into blocks, or with
+// oneStream_ into zlib's stream.
+int PngWriter::StartTall() {
+  std::vector<std::uint8_t> start;
+  AppendStart(start);
+  if (const int error = WriteAll(fd_, start.data(), start.size()); error != 0) return error;
+  if (!oneStream_) {
+    blocks_ = std::make_unique<BlockDeflater>(
+        threads_, kSearch, [this](const std::uint8_t* data, std::size_t bytes) { return TakeCompressed(data, bytes); });
+    return blocks_->Add(held_.data(), held_.size());
+  }
+  // Palette pictures deflate best unfiltered and with the whole window.
+  if (!streamReady_) {
+    if (deflateInit2(&stream_, kLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return ENOMEM;
+    streamReady_ = true;
+  }
+  deflateReset(&stream_);
+  deflateTune(&stream_, kSearch.goodLength, kSearch.maxLazy, kSearch.niceLength,
+              kSearch.maxChain);  // the reset forgets it
   stream_.next_out = compressed_.data();
   stream_.avail_out = static_cast<uInt>(compressed_.size());
-  if (const int error = WriteAll(fd_, kSignature, sizeof kSignature); error != 0) return error;
-  std::uint8_t header[25];
-  Header(header);
-  if (const int error = WriteAll(fd_, header, sizeof header); error != 0) return error;
-  std::uint8_t colours[3 * 16];
-  for (int i = 0; i < 16; ++i) {
-    colours[3 * i] = palette[i].r;
-    colours[3 * i + 1] = palette[i].g;
-    colours[3 * i + 2] = palette[i].b;
+  streaming_ = true;
+  return StreamBytes(held_.data(), held_.size(), Z_NO_FLUSH);
+}
+
+// The picture held whole, as one zlib stream from libdeflate in data chunks
+// of kChunkData bytes, and the whole file in one write.
+int PngWriter::FinishWhole() {
+  if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(kWholeLevel));
+  if (!compressor_) return ENOMEM;
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor_.get(), held_.size());
+  if (compressed_.size() < bound) compressed_.resize(bound);
+  const std::size_t size =
+      libdeflate_zlib_compress(compressor_.get(), held_.data(), held_.size(), compressed_.data(), compressed_.size());
+  if (size == 0) return EOVERFLOW;  // the bound is always room enough
+  held_.clear();
+  whole_.clear();
+  AppendStart(whole_);
+  for (std::size_t at = 0; at < size; at += kChunkData) {
+    AppendChunk(whole_, "IDAT", compressed_.data() + at, std::min(kChunkData, size - at));
   }
-  return WriteChunk("PLTE", colours, sizeof colours);
+  AppendChunk(whole_, "IEND", nullptr, 0);
+  return WriteAll(fd_, whole_.data(), whole_.size());
 }
 
 // Runs deflate over what it has been given, writing a data chunk each time
@@ -106,12 +148,12 @@ int PngWriter::Deflate(int flush) {
     const bool full = stream_.avail_out == 0;
     const bool done = flush == Z_FINISH ? result == Z_STREAM_END : stream_.avail_in == 0 && !full;
     if (full || (done && flush == Z_FINISH)) {
-      const std::size_t used = compressed_.size() - stream_.avail_out;
+      const std::size_t used = kChunkData - stream_.avail_out;
       if (used != 0) {
         if (const int error = WriteChunk("IDAT", compressed_.data(), used); error != 0) return error;
       }
       stream_.next_out = compressed_.data();
-      stream_.avail_out = static_cast<uInt>(compressed_.size());
+      stream_.avail_out = static_cast<uInt>(kChunkData);
     }
     if (done) return 0;
   }
@@ -127,12 +169,12 @@ int PngWriter::StreamBytes(std::uint8_t* data, std::size_t size, int flush) {
 // The blocks' output, in data chunks of the same size as the stream's.
 int PngWriter::TakeCompressed(const std::uint8_t* data, std::size_t size) {
   while (size != 0) {
-    const std::size_t take = std::min(size, compressed_.size() - compressedUsed_);
+    const std::size_t take = std::min(size, kChunkData - compressedUsed_);
     std::memcpy(compressed_.data() + compressedUsed_, data, take);
     compressedUsed_ += take;
     data += take;
     size -= take;
-    if (compressedUsed_ == compressed_.size()) {
+    if (compressedUsed_ == kChunkData) {
       if (const int error = WriteChunk("IDAT", compressed_.data(), compressedUsed_); error != 0) return error;
       compressedUsed_ = 0;
     }
@@ -148,42 +190,32 @@ int PngWriter::WriteLines(std::uint8_t* lines, int count) {
   if (blocks_) return blocks_->Add(lines, size);
   if (streaming_) return StreamBytes(lines, size, Z_NO_FLUSH);
   // The lines are held until the picture is known to be small (it ends) or
-  // tall (they pass the mark), so a small one is deflated as it always was.
+  // tall (they pass the mark).
   held_.insert(held_.end(), lines, lines + size);
   if (held_.size() <= kBlocksFrom) return 0;
-  int error = 0;
-  if (oneStream_) {
-    streaming_ = true;
-    error = StreamBytes(held_.data(), held_.size(), Z_NO_FLUSH);
-  } else {
-    blocks_ = std::make_unique<BlockDeflater>(
-        threads_, kSearch, [this](const std::uint8_t* data, std::size_t bytes) { return TakeCompressed(data, bytes); });
-    error = blocks_->Add(held_.data(), held_.size());
-  }
+  const int error = StartTall();
   held_.clear();
   held_.shrink_to_fit();
   return error;
 }
 
 int PngWriter::Finish() {
+  if (!blocks_ && !streaming_) return FinishWhole();
   if (blocks_) {
     int error = blocks_->Finish();
     blocks_.reset();  // its threads end with the picture
     if (error == 0 && compressedUsed_ != 0) error = WriteChunk("IDAT", compressed_.data(), compressedUsed_);
     compressedUsed_ = 0;
     if (error != 0) return error;
-  } else {
-    std::uint8_t* data = streaming_ ? nullptr : held_.data();
-    const std::size_t size = streaming_ ? 0 : held_.size();
-    const int error = StreamBytes(data, size, Z_FINISH);
-    held_.clear();
-    if (error != 0) return error;
+  } else if (const int error = StreamBytes(nullptr, 0, Z_FINISH); error != 0) {
+    return error;
   }
   if (const int error = WriteChunk("IEND", nullptr, 0); error != 0) return error;
-  std::uint8_t header[25];
-  Header(header);
-  const ssize_t wrote = ::pwrite(fd_, header, sizeof header, kHeaderChunkAt);
+  std::vector<std::uint8_t> start;
+  AppendStart(start);
+  const std::uint8_t* header = start.data() + kHeaderChunkAt;
+  const ssize_t wrote = ::pwrite(fd_, header, kHeaderChunkBytes, kHeaderChunkAt);
   if (wrote < 0) return errno;
-  if (wrote != static_cast<ssize_t>(sizeof header)) return EIO;
+  if (wrote != static_cast<ssize_t>(kHeaderChunkBytes)) return EIO;
   return 0;
 }

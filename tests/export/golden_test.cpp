@@ -1,7 +1,9 @@
 // The pictures of the bundled samples stay exactly as they were: the
 // stored ones (tests/export/golden/, readable as pictures in review) are
-// made again byte for byte, twice in a row. A new sample needs its picture
-// stored too.
+// made again, the same twice in a row. A picture whose bytes differ from
+// the stored one (the encoder changed since it was stored) must decode to
+// the same size, palette and pixels; the stored pictures are never made
+// again to suit the code. A new sample needs its picture stored too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +19,28 @@
 namespace {
 
 class GoldenPictureTest : public ScriptedConsoleTest {};
+
+// "" when the two pictures show the same, otherwise how they differ.
+std::string PictureDifference(const DecodedPng& made, const DecodedPng& stored) {
+  if (made.width != stored.width || made.height != stored.height) {
+    return "the size is " + std::to_string(made.width) + " x " + std::to_string(made.height) + ", not " +
+           std::to_string(stored.width) + " x " + std::to_string(stored.height);
+  }
+  if (made.bitDepth != stored.bitDepth || made.colourType != stored.colourType) return "the pixel format differs";
+  if (made.palette.size() != stored.palette.size()) return "the palette's size differs";
+  for (std::size_t i = 0; i < made.palette.size(); ++i) {
+    if (made.palette[i] != stored.palette[i]) return "palette colour " + std::to_string(i) + " differs";
+  }
+  for (int y = 0; y < made.height; ++y) {
+    for (int x = 0; x < made.width; ++x) {
+      if (made.At(x, y) != stored.At(x, y)) {
+        return "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(made.At(x, y)) +
+               ", not " + std::to_string(stored.At(x, y));
+      }
+    }
+  }
+  return "";
+}
 
 TEST_F(GoldenPictureTest, TheSamplesDrawAsTheStoredPictures) {
   struct Case {
@@ -49,10 +73,14 @@ TEST_F(GoldenPictureTest, TheSamplesDrawAsTheStoredPictures) {
     const std::filesystem::path stored = source / "tests/export/golden" / c.golden;
     ASSERT_TRUE(std::filesystem::exists(stored)) << "no stored picture for this sample";
     const std::string golden = ReadWholeFile(stored.string());
-    if (first.bytes != golden) {
+    if (first.bytes == golden) continue;
+    DecodedPng storedPng;
+    std::string error;
+    ASSERT_TRUE(DecodePng(golden, storedPng, error)) << "the stored picture does not decode: " << error;
+    if (const std::string difference = PictureDifference(first.png, storedPng); !difference.empty()) {
       const std::string made = (std::filesystem::path(testing::TempDir()) / c.golden).string();
       std::ofstream(made, std::ios::binary) << first.bytes;
-      ADD_FAILURE() << "the picture differs from the stored one; this run's is " << made;
+      ADD_FAILURE() << "the picture differs from the stored one (" << difference << "); this run's is " << made;
     }
   }
 }
