@@ -75,7 +75,9 @@ std::string Look(std::string_view form) {
 // How many forms of the list look a given way.
 class Looks {
  public:
+  explicit Looks(std::size_t forms = 0) { count_.reserve(forms); }
   void Add(const std::string& form) { ++count_[Look(form)]; }
+  void AddLook(const std::string& look) { ++count_[look]; }
   void Remove(const std::string& form) { --count_[Look(form)]; }
   bool Taken(const std::string& form) const { return Count(form) > 0; }
   bool TakenTwice(const std::string& form) const { return Count(form) > 1; }
@@ -109,7 +111,7 @@ void TellApart(const std::vector<NameParts>& parts, const std::vector<std::size_
   std::size_t bestCount = 0;
   for (std::size_t end : ends) {
     std::vector<std::string> tried(alike.size());
-    Looks these;
+    Looks these(alike.size());
     for (std::size_t i = 0; i < alike.size(); ++i) {
       tried[i] = Shortened(parts[alike[i]], end);
       these.Add(tried[i]);
@@ -197,19 +199,19 @@ std::string PickerDisplayName(std::string_view hostName) { return AloneForm(Spli
 std::vector<std::string> PickerDisplayNames(const std::vector<std::string_view>& hostNames) {
   std::vector<NameParts> parts;
   parts.reserve(hostNames.size());
-  std::vector<std::string> forms;
+  std::vector<std::string> forms, lookOf;
   forms.reserve(hostNames.size());
-  Looks looks;
+  lookOf.reserve(hostNames.size());
+  Looks looks(hostNames.size());
   for (std::string_view name : hostNames) {
     parts.push_back(SplitName(name));
     forms.push_back(AloneForm(parts.back()));
-    looks.Add(forms.back());
+    lookOf.push_back(Look(forms.back()));
+    looks.AddLook(lookOf.back());
   }
 
   // The names by how they look, the same cells next to each other, list
   // order within those.
-  std::vector<std::string> lookOf(forms.size());
-  for (std::size_t k = 0; k < forms.size(); ++k) lookOf[k] = Look(forms[k]);
   std::vector<std::size_t> byLook(forms.size());
   std::iota(byLook.begin(), byLook.end(), 0);
   std::sort(byLook.begin(), byLook.end(), [&](std::size_t a, std::size_t b) {

@@ -42,6 +42,45 @@ int CompareCharacters(std::string_view a, std::string_view b, bool folded) {
   return 0;
 }
 
+// A character's key bytes: its code point in UTF-8's scheme, whose bytes
+// compare as the code points do and of which none is the start of another.
+// Valid UTF-8 is its own key, and so is ASCII once folded; an undecoded byte
+// takes the form of its code point above every character.
+void AppendKeyOfUndecoded(std::uint8_t byte, std::string& key) {
+  const char32_t unit = kUndecodedByte + byte;
+  key.push_back(static_cast<char>(0xF0 | (unit >> 18)));
+  key.push_back(static_cast<char>(0x80 | ((unit >> 12) & 0x3F)));
+  key.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+  key.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+}
+
+// The keys of a table's names, back to back, made in one pass.
+class TableKeys {
+ public:
+  explicit TableKeys(const FileNameTable& table) {
+    const int size = FileTableSize(table);
+    ends_.reserve(static_cast<std::size_t>(size) + 1);
+    ends_.push_back(0);
+    keys_.reserve(table.names.size() + table.names.size() / 4);
+    std::string key;
+    for (int entry = 1; entry <= size; ++entry) {
+      MakeSortKey(FileTableName(table, entry), key);
+      keys_ += key;
+      ends_.push_back(static_cast<std::uint32_t>(keys_.size()));
+    }
+  }
+  // Entry `index` (from 1, as the table counts) of the table with its key.
+  KeyedName At(const FileNameTable& table, int index) const {
+    const std::size_t from = ends_[static_cast<std::size_t>(index) - 1];
+    const std::size_t to = ends_[static_cast<std::size_t>(index)];
+    return {FileTableName(table, index), std::string_view(keys_).substr(from, to - from)};
+  }
+
+ private:
+  std::string keys_;
+  std::vector<std::uint32_t> ends_;
+};
+
 // A name block being built, with the room of the table it will replace,
 // so that filling the table later never moves it.
 struct NameBlock {
@@ -70,12 +109,47 @@ bool ComesBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+void MakeSortKey(std::string_view name, std::string& key) {
+  key.clear();
+  for (std::size_t at = 0; at < name.size();) {
+    const auto byte = static_cast<std::uint8_t>(name[at]);
+    if (byte < 0x80) {
+      key.push_back(static_cast<char>(FoldCase(byte)));
+      ++at;
+      continue;
+    }
+    char32_t unit = 0;
+    const std::size_t length = DecodeUtf8At(name, at, unit);
+    if (length == 0) {
+      AppendKeyOfUndecoded(byte, key);
+      ++at;
+    } else {
+      key.append(name.substr(at, length));
+      at += length;
+    }
+  }
+}
+
+std::string SortKey(std::string_view name) {
+  std::string key;
+  MakeSortKey(name, key);
+  return key;
+}
+
+bool ComesBefore(const KeyedName& a, const KeyedName& b) {
+  if (a.key != b.key) return a.key < b.key;
+  // Equal but for case, or for how a character was written: rare enough to
+  // be decoded again.
+  if (const int exact = CompareCharacters(a.name, b.name, false); exact != 0) return exact < 0;
+  return a.name < b.name;
+}
+
 void SortFileTable(FileNameTable& table) {
+  const TableKeys keys(table);
   std::vector<int> order(static_cast<std::size_t>(FileTableSize(table)));
   std::iota(order.begin(), order.end(), 1);
-  std::sort(order.begin(), order.end(), [&](int x, int y) {
-    return ComesBefore(FileTableName(table, x), FileTableName(table, y));
-  });
+  std::sort(order.begin(), order.end(),
+            [&](int x, int y) { return ComesBefore(keys.At(table, x), keys.At(table, y)); });
   NameBlock sorted(table);
   for (int entry : order) sorted.Append(FileTableName(table, entry));
   sorted.MoveInto(table);
@@ -83,12 +157,14 @@ void SortFileTable(FileNameTable& table) {
 
 void MergeFileTables(FileNameTable& table, FileNameTable& more) {
   SortFileTable(more);
+  const TableKeys tableKeys(table), moreKeys(more);
   const int kept = FileTableSize(table), added = FileTableSize(more);
   NameBlock merged(table);
   int fromTable = 1, fromMore = 1, count = 0;
   for (; count < kFileTableCapacity && (fromTable <= kept || fromMore <= added); ++count) {
-    const bool takeMore = fromTable > kept || (fromMore <= added && ComesBefore(FileTableName(more, fromMore),
-                                                                                FileTableName(table, fromTable)));
+    const bool takeMore =
+        fromTable > kept ||
+        (fromMore <= added && ComesBefore(moreKeys.At(more, fromMore), tableKeys.At(table, fromTable)));
     merged.Append(takeMore ? FileTableName(more, fromMore++) : FileTableName(table, fromTable++));
   }
   table.unlisted += static_cast<std::uint64_t>((kept - fromTable + 1) + (added - fromMore + 1));

@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "files/dos_mask.h"
 #include "files/host_text.h"
@@ -53,6 +55,13 @@ void ScanDirectory(std::string mask, FileNameTable& table, int& count) {
   // Once the table is full, the names that still come before its last one
   // wait here, a table at a time, to be merged in.
   std::unique_ptr<FileNameTable> later;
+  // The keys of this name and of the table's last one, to tell whether the
+  // name still belongs in the table.
+  std::string key, lastKey;
+  const auto comesBeforeLast = [&](std::string_view bytes) {
+    return ComesBefore(KeyedName{bytes, key}, KeyedName{FileTableName(table, FileTableSize(table)), lastKey});
+  };
+  const auto noteLast = [&] { MakeSortKey(FileTableName(table, FileTableSize(table)), lastKey); };
   bool found = false;
   while (const dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
@@ -66,13 +75,16 @@ void ScanDirectory(std::string mask, FileNameTable& table, int& count) {
     if (AddFileName(table, bytes)) continue;
     if (!later) {
       SortFileTable(table);
+      noteLast();
       later.reset(NewFileTable());
     }
-    if (!ComesBefore(bytes, FileTableName(table, FileTableSize(table)))) {
+    MakeSortKey(bytes, key);
+    if (!comesBeforeLast(bytes)) {
       ++table.unlisted;
     } else if (!AddFileName(*later, bytes)) {
       MergeFileTables(table, *later);
-      if (ComesBefore(bytes, FileTableName(table, FileTableSize(table)))) {
+      noteLast();
+      if (comesBeforeLast(bytes)) {
         AddFileName(*later, bytes);
       } else {
         ++table.unlisted;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,83 @@ TEST(NameOrder, IsTotalWithCaseOnlyBreakingTies) {
       EXPECT_FALSE(ComesBefore(kInOrder[j], kInOrder[i])) << kInOrder[j] << " after " << kInOrder[i];
     }
   }
+}
+
+// Names whose keys have to get the order right: case, characters of every
+// length, bytes that are no UTF-8 (stray, cut, overlong, a surrogate, past
+// U+10FFFF), digits, ASCII signs between the letters, and names whose keys
+// are equal, so that case or the bytes decide.
+struct AwkwardName {
+  const char* what;
+  std::string name;
+};
+const std::vector<AwkwardName> kAwkward = {
+    {"upper case", "ABC.ans"},
+    {"lower case", "abc.ans"},
+    {"mixed case", "aBc.ans"},
+    {"a prefix", "ab"},
+    {"empty", ""},
+    {"digits", "10.ans"},
+    {"digits shorter", "9.ans"},
+    {"leading zero", "09.ans"},
+    {"underscore between the cases", "a_c.ans"},
+    {"bracket", "a[c.ans"},
+    {"backquote", "a`c.ans"},
+    {"brace", "a{c.ans"},
+    {"tilde", "a~c.ans"},
+    {"delete", "a\x7F" "c.ans"},
+    {"control", "a\x01" "c.ans"},
+    {"two bytes", "caf\xC3\xA9.ans"},
+    {"two bytes upper", "CAF\xC3\x89.ans"},
+    {"three bytes", "\xE2\x82\xAC.ans"},
+    {"four bytes", "\xF0\x9F\x98\x80.ans"},
+    {"last character", "\xF4\x8F\xBF\xBF"},
+    {"character equal to an undecoded byte", "\xF4\x8F\xBE\x80x"},
+    {"that byte, upper case after", "\x80X"},
+    {"that byte, lower case after", "\x80x"},
+    {"that character, upper case after", "\xF4\x8F\xBE\x80X"},
+    {"stray continuation", "caf\x80.ans"},
+    {"latin-1 byte", "caf\xE9.ans"},
+    {"latin-1 byte upper", "CAF\xE9.ANS"},
+    {"byte ff", "\xFF"},
+    {"cut sequence", "\xE2\x82.ans"},
+    {"cut at the end", "abc\xE2"},
+    {"overlong", "\xC0\xAF.ans"},
+    {"surrogate", "\xED\xA0\x80.ans"},
+    {"past the last character", "\xF4\x90\x80\x80.ans"},
+};
+
+TEST(NameOrder, KeysGiveTheOrderOfTheNames) {
+  for (const AwkwardName& a : kAwkward) {
+    const std::string keyA = SortKey(a.name);
+    for (const AwkwardName& b : kAwkward) {
+      const std::string keyB = SortKey(b.name);
+      EXPECT_EQ(ComesBefore(KeyedName{a.name, keyA}, KeyedName{b.name, keyB}), ComesBefore(a.name, b.name))
+          << a.what << " against " << b.what;
+      // Where the keys differ, they alone decide.
+      if (keyA != keyB) {
+        EXPECT_EQ(keyA < keyB, ComesBefore(a.name, b.name)) << a.what << " against " << b.what;
+      }
+    }
+  }
+}
+
+TEST(NameOrder, SortingGivesTheOrderOfTheComparison) {
+  std::vector<std::string> names;
+  for (const AwkwardName& a : kAwkward) {
+    if (!a.name.empty()) names.push_back(a.name);  // a table holds no empty name
+  }
+  // Backwards, so that the sort has to move them.
+  FileNameTable* table = NewFileTable();
+  ResetFileTable(*table, "/d");
+  for (auto name = names.rbegin(); name != names.rend(); ++name) AddFileName(*table, *name);
+  SortFileTable(*table);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return ComesBefore(a, b); });
+  ASSERT_EQ(FileTableSize(*table), static_cast<int>(names.size()));
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    EXPECT_EQ(FileTableName(*table, static_cast<int>(k) + 1), names[k]) << "entry " << k + 1;
+  }
+  FreeFileTable(table);
 }
 
 TEST(NameOrder, MergingKeepsTheFirstNamesAndCountsTheOthers) {

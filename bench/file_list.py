@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""The file list of a large directory as a user meets it, on a terminal of
+its own: the time from F3 on the main menu to the first page of the list
+drawn (the directory read, the names sorted and shortened, the page
+written), beside `ls | less` in the same directory on the same terminal,
+from its start to its first page drawn. The same is measured on a
+directory of one name: what F3 costs without the names (the menu reads a
+key at the end of an arrow's colour step, and the page waits for the frame
+clock), so that the names' own share shows beside the peer's figure. The
+runs take turns, so that all meet the machine in the same state.
+
+usage: bench/file_list.py PROGRAM [RUNS] [NAMES]   (15 runs, 20 000 names)
+
+The names are made once in a scratch directory: words, numbers, case,
+UTF-8 and a few bytes that are no UTF-8, all ending in .ans. Prints the
+medians side by side and the target (within 1.5x of `ls | less`)."""
+import fcntl
+import os
+import pty
+import random
+import select
+import shutil
+import statistics
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+MENU_TEXT = b"Change Directory"
+LIST_TEXT = b"Select a File"
+# Sorts first both here and for ls, so that its drawing marks the first page.
+FIRST_NAME = "0000-first.ans"
+
+
+def make_names(directory, count):
+    words = ["art", "Logo", "ACiD", "ice", "blocktronics", "fire", "mimic", "Dark", "pack", "caf\u00e9",
+             "\u00c9t\u00e9", "na\u00efve", "stra\u00dfe", "x84", "DEMO", "remorse", "sixteen", "zone"]
+    rng = random.Random(22)
+    made = {FIRST_NAME.encode()}
+    while len(made) < count:
+        name = "_".join(rng.choice(words) for _ in range(rng.randint(1, 3)))
+        if rng.random() < 0.5:
+            name += "-%d" % rng.randint(0, 9999)
+        raw = name.encode()
+        if rng.random() < 0.01:
+            raw += b"\xe9"  # a Latin-1 byte: no UTF-8
+        made.add(raw + (b".ANS" if rng.random() < 0.2 else b".ans"))
+    for raw in made:
+        with open(os.path.join(os.fsencode(directory), raw), "wb") as f:
+            f.write(b"\x1b[0mx\r\n")
+
+
+def read_until(fd, done, limit_s):
+    seen = b""
+    end = time.monotonic() + limit_s
+    while time.monotonic() < end:
+        ready, _, _ = select.select([fd], [], [], max(0.0, end - time.monotonic()))
+        if not ready:
+            continue
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            return False, seen
+        if not chunk:
+            return False, seen
+        seen += chunk
+        if done is not None and done(seen):
+            return True, seen
+    return False, seen
+
+
+def start_on_terminal(argv, directory):
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(directory)
+        env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor", LESS="", LESSHISTFILE="-")
+        os.execvpe(argv[0], argv, env)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    return pid, fd
+
+
+def end_process(pid, fd):
+    try:
+        os.kill(pid, 15)
+    except ProcessLookupError:
+        pass
+    read_until(fd, None, 0.05)
+    try:
+        os.kill(pid, 9)
+    except ProcessLookupError:
+        pass
+    os.waitpid(pid, 0)
+    os.close(fd)
+
+
+def our_run(program, directory):
+    pid, fd = start_on_terminal([program], directory)
+    found, _ = read_until(fd, lambda seen: MENU_TEXT in seen, 10)
+    if not found:
+        end_process(pid, fd)
+        return None
+    read_until(fd, None, 0.1)  # the menu's first steps
+    began = time.monotonic()
+    os.write(fd, b"\x1bOR")  # F3
+    # The highlighted entry's whole name is written with the page.
+    found, _ = read_until(fd, lambda seen: LIST_TEXT in seen and FIRST_NAME.encode() in seen, 10)
+    drawn = time.monotonic()
+    end_process(pid, fd)
+    return (drawn - began) * 1000 if found else None
+
+
+def peer_run(directory, count):
+    began = time.monotonic()
+    pid, fd = start_on_terminal(["sh", "-c", "ls | less"], directory)
+    first = FIRST_NAME.encode()
+    lines = min(count, 24) - 1  # below the first name on a page of 24
+
+    def page_drawn(seen):
+        at = seen.find(first)
+        return at >= 0 and seen.count(b"\n", at) >= lines
+
+    found, _ = read_until(fd, page_drawn, 10)
+    drawn = time.monotonic()
+    end_process(pid, fd)
+    return (drawn - began) * 1000 if found else None
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    program = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+    count = int(sys.argv[3]) if len(sys.argv) > 3 else 20000
+    if not shutil.which("less"):
+        sys.exit("less is not installed: there is no peer to measure beside")
+    scratch = tempfile.mkdtemp(prefix="ansiscope-file-list-")
+    many, one = os.path.join(scratch, "many"), os.path.join(scratch, "one")
+    try:
+        os.mkdir(many)
+        os.mkdir(one)
+        make_names(many, count)
+        make_names(one, 1)
+        ours, alone, peers = [], [], []
+        runs_of = ((lambda: our_run(program, many), ours), (lambda: our_run(program, one), alone),
+                   (lambda: peer_run(many, count), peers))
+        for _ in range(runs):
+            for measure, into in runs_of:
+                figure = measure()
+                if figure is None:
+                    print("a run did not draw its first page within 10 s")
+                else:
+                    into.append(figure)
+        if not ours or not alone or not peers:
+            sys.exit(1)
+        mine, fixed, theirs = statistics.median(ours), statistics.median(alone), statistics.median(peers)
+        print(f"{count} names, F3 to the first page of the list, {len(ours)} runs: median {mine:.1f} ms, "
+              f"fastest {min(ours):.1f}, slowest {max(ours):.1f}")
+        print(f"one name, the same: median {fixed:.1f} ms (the menu reading F3 at the end of an arrow step, "
+              f"and the frame clock)")
+        print(f"`ls | less` on the {count} names to its first page, {len(peers)} runs: median {theirs:.1f} ms, "
+              f"fastest {min(peers):.1f}, slowest {max(peers):.1f}")
+        print(f"the {count} names' own share, {mine - fixed:.1f} ms: {(mine - fixed) / theirs:.2f} of `ls | less` "
+              f"(target at most 1.5); F3 to the page whole: {mine / theirs:.2f}")
+    finally:
+        shutil.rmtree(scratch)
+
+main()
