@@ -9,14 +9,22 @@
 //    that scroll;
 //  - samples: the pictures in samples/ one after another.
 // With libvterm installed the same bytes also go through a libvterm screen
-// of 80 x 25, printed on the row beside ours.
+// of 80 x 25, printed on the row beside ours. The limit beside each kind is
+// the store loop: every byte of the art stored with an attribute into the
+// next cell of an 80 x 25 cell array (4000 bytes), with no reading of it at
+// all; the interpreter and the loop take turns in one benchmark, and the
+// row gives the medians of both and the interpreter's share of the loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
@@ -153,6 +161,42 @@ const std::string& Art(int kind) {
   return kinds[kind];
 }
 
+using Clock = std::chrono::steady_clock;
+
+double InterpreterSeconds(const std::string& art) {
+  const auto start = Clock::now();
+  AnsiReader file;
+  file.OpenMemory(art);
+  AnsiState ansi;
+  ansi.PrintDelay = 0;
+  while (!AnsiRun(file, ansi)) {
+  }
+  benchmark::DoNotOptimize(Screen().cells.data());
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The least work that puts every byte into a cell: a store of the byte and
+// of its attribute, the next cell, back to the first after the last.
+double StoreLoopSeconds(const std::string& art) {
+  static std::array<std::uint8_t, 2 * 80 * 25> cells;
+  const auto start = Clock::now();
+  std::size_t at = 0;
+  for (const char c : art) {
+    cells[at] = static_cast<std::uint8_t>(c);
+    cells[at + 1] = 7;
+    at += 2;
+    if (at == cells.size()) at = 0;
+  }
+  benchmark::DoNotOptimize(cells.data());
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void Ours(benchmark::State& state) {
   const std::string& art = Art(static_cast<int>(state.range(0)));
   if (art.empty()) {
@@ -162,15 +206,17 @@ void Ours(benchmark::State& state) {
   ScriptedHost host;
   InstallHost(&host);
   StartConsole();
+  std::vector<double> ours, loop;
   for (auto _ : state) {
-    AnsiReader file;
-    file.OpenMemory(art);
-    AnsiState ansi;
-    ansi.PrintDelay = 0;
-    while (!AnsiRun(file, ansi)) {
-    }
-    benchmark::DoNotOptimize(Screen().cells.data());
+    const double seconds = InterpreterSeconds(art);
+    ours.push_back(seconds);
+    loop.push_back(StoreLoopSeconds(art));
+    state.SetIterationTime(seconds);
   }
+  const double megabytes = static_cast<double>(art.size()) / 1e6;
+  state.counters["ours_MBps"] = megabytes / Median(ours);
+  state.counters["store_loop_MBps"] = megabytes / Median(loop);
+  state.counters["of_store_loop"] = Median(loop) / Median(ours);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * art.size()));
   InstallHost(nullptr);
 }
@@ -206,11 +252,13 @@ void Libvterm(benchmark::State& state) {
 #else
 #define ANSISCOPE_PEER(kind) static_assert(true)
 #endif
-BENCHMARK(Ours)->Name("Ours/art:0 generated")->Arg(0)->Unit(benchmark::kMillisecond);
+#define ANSISCOPE_OURS(kind, name) \
+  BENCHMARK(Ours)->Name("Ours/art:" #kind " " name)->Arg(kind)->UseManualTime()->Unit(benchmark::kMillisecond)
+ANSISCOPE_OURS(0, "generated");
 ANSISCOPE_PEER(0);
-BENCHMARK(Ours)->Name("Ours/art:1 real-shaped")->Arg(1)->Unit(benchmark::kMillisecond);
+ANSISCOPE_OURS(1, "real-shaped");
 ANSISCOPE_PEER(1);
-BENCHMARK(Ours)->Name("Ours/art:2 samples")->Arg(2)->Unit(benchmark::kMillisecond);
+ANSISCOPE_OURS(2, "samples");
 ANSISCOPE_PEER(2);
 
 }  // namespace

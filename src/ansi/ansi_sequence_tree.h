@@ -35,18 +35,21 @@ inline bool IsAnyPositionEnd(int c) { return c == 'H' || c == 'h' || c == 'F' ||
 inline bool IsMoveLetter(int c) { return c >= 'A' && c <= 'D'; }
 
 // The characters that were there, read as a decimal number; anything that
-// is not a number gives 0.
-inline int Number(int c) { return IsDigit(c) ? c - '0' : 0; }
-inline int Number(int first, int second) {
-  if (!IsDigit(first)) return 0;
-  if (second == kMissing) return first - '0';
-  return IsDigit(second) ? 10 * (first - '0') + (second - '0') : 0;
+// is not a number gives 0. Every colour sequence reads two or three, so
+// they are inline and choose without branches.
+[[gnu::always_inline]] inline int Number(int c) { return IsDigit(c) ? c - '0' : 0; }
+[[gnu::always_inline]] inline int Number(int first, int second) {
+  const int tens = first - '0';
+  const int ones = second - '0';
+  const int both = IsDigit(second) ? 10 * tens + ones : 0;
+  const int number = second == kMissing ? tens : both;
+  return IsDigit(first) ? number : 0;
 }
 
 inline void GoTo(int row, int column) { GotoCell(column, row); }
 
 // No clamping: a move that would leave the screen is ignored by GotoCell.
-inline void Move(int letter, int by) {
+[[gnu::always_inline]] inline void Move(int letter, int by) {
   switch (letter) {
     case 'A': GotoCell(CursorColumn(), CursorRow() - by); break;
     case 'B': GotoCell(CursorColumn(), CursorRow() + by); break;

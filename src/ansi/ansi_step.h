@@ -16,7 +16,3 @@ bool AnsiStep(AnsiReader& file, AnsiState& state);
 // (which waits) and otherwise after some dozens of items, where a run of
 // glyphs up to the end of the cursor's row counts as one item.
 bool AnsiRun(AnsiReader& file, AnsiState& state);
-
-// Sets the console colours from ANSI codes: flag 1 bright, 5 blink; codes
-// outside 30-37 and 40-47 leave their colour alone.
-void ApplyAttribute(int flag, int foreCode, int backCode);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/ansi_colour_forms.h"
 #include "ansi_run.h"
 #include "support/scripted_console.h"
 

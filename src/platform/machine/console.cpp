@@ -480,4 +480,3 @@ std::uint8_t* VideoCells() {
 int ScreenColumns() { return gScreen.mode.columns; }
 int ScreenRows() { return gScreen.mode.rows; }
 int CurrentMode() { return gScreen.mode.number; }
-std::uint8_t CurrentAttribute() { return gScreen.attribute; }

@@ -36,6 +36,9 @@ inline int CursorColumn();
 inline int CursorRow();
 inline void SetForeground(int n);
 inline void SetBackground(int n);
+// Sets the whole attribute at once: bits 0-3 foreground, 4-6 background,
+// 7 blink.
+inline void SetAttribute(std::uint8_t attribute);
 void WriteText(std::string_view text);
 inline void WriteChar(std::uint8_t c);
 std::string ReadLine();
@@ -85,7 +88,7 @@ inline std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, c
 int ScreenColumns();
 int ScreenRows();
 int CurrentMode();
-std::uint8_t CurrentAttribute();
+inline std::uint8_t CurrentAttribute();
 
 // The screen model itself, for hosts, the saver and tests. Its cells are
 // one block in screen order whenever it is asked for, as they are behind
@@ -166,6 +169,14 @@ inline void SetBackground(int n) {
   gScreen.attribute = static_cast<std::uint8_t>((gScreen.attribute & 0x8F) | ((n & 7) << 4));
 }
 
+inline std::uint8_t CurrentAttribute() { return console_internal::gScreen.attribute; }
+
+inline void SetAttribute(std::uint8_t attribute) {
+  using namespace console_internal;
+  ++gConsoleActivity;
+  gScreen.attribute = attribute;
+}
+
 // Art moves the cursor as often as it changes colour: the moves cost no
 // call either.
 inline void GotoCell(int column, int row) {
@@ -190,7 +201,7 @@ inline int CursorRow() {
   return gScreen.cursorRow - gScreen.windowTop + 1;
 }
 
-inline std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, const bool (&ends)[256]) {
+[[gnu::always_inline]] inline std::size_t WriteGlyphRun(const std::uint8_t* bytes, std::size_t count, const bool (&ends)[256]) {
   using namespace console_internal;
   if (gBreakPending) CheckBreak();
   const int column = gScreen.cursorColumn;

@@ -28,14 +28,16 @@ void BlankCells(ScreenModel& screen, int first, int count, std::uint8_t attribut
 
 void BlankCells(std::uint8_t* start, int count, std::uint8_t attribute) {
   if (count <= 0) return;
-  // Four blanks at a time: a row is a few dozen stores, the whole memory a
-  // few thousand, with no call for either.
-  const std::uint8_t four[8] = {' ', attribute, ' ', attribute, ' ', attribute, ' ', attribute};
-  std::uint64_t pattern;
-  std::memcpy(&pattern, four, sizeof pattern);
+  // Eight blanks at a time: a row is ten stores, the whole memory a few
+  // thousand, with no call for either.
+  std::uint8_t eight[16];
+  for (std::size_t i = 0; i < sizeof eight; i += 2) {
+    eight[i] = ' ';
+    eight[i + 1] = attribute;
+  }
   const std::size_t total = 2 * static_cast<std::size_t>(count);
   std::size_t done = 0;
-  for (; done + sizeof pattern <= total; done += sizeof pattern) std::memcpy(start + done, &pattern, sizeof pattern);
+  for (; done + sizeof eight <= total; done += sizeof eight) std::memcpy(start + done, eight, sizeof eight);
   for (; done < total; done += 2) {
     start[done] = ' ';
     start[done + 1] = attribute;
