@@ -86,23 +86,27 @@ struct Run {
 };
 
 // Renders output frames until run.frames are done or the window has
-// passed run.stopAt; gives how many it rendered.
+// passed run.stopAt, and moves run's place on. The run is read into
+// locals first: the mix's stores could otherwise be the run's own fields,
+// for all the compiler knows, and every frame would read them again.
 template <int kStride, bool kInterpolate>
-[[gnu::always_inline]] inline int RenderRun(Run& run) {
-  int i = 0;
-  for (; i < run.frames && run.first < run.stopAt; ++i) {
+[[gnu::always_inline]] inline void RenderRun(Run& run) {
+  const Run in = run;
+  long first = in.first;
+  int fraction = in.fraction;
+  for (int i = 0; i < in.frames && first < in.stopAt; ++i) {
     const float* a;
     float between = 0;
     if constexpr (kInterpolate) {
-      const float at = static_cast<float>(run.fraction) * run.rowsPerFraction;
+      const float at = static_cast<float>(fraction) * in.rowsPerFraction;
       const int row = std::min(static_cast<int>(at), 255);
       between = at - static_cast<float>(row);
-      a = run.kernel + static_cast<std::ptrdiff_t>(2 * row) * kStride;
+      a = in.kernel + static_cast<std::ptrdiff_t>(2 * row) * kStride;
     } else {
-      a = run.kernel + static_cast<std::ptrdiff_t>(run.fraction) * kStride;
+      a = in.kernel + static_cast<std::ptrdiff_t>(fraction) * kStride;
     }
-    const float* l = run.left + run.first;
-    const float* r = run.right + run.first;
+    const float* l = in.left + first;
+    const float* r = in.right + first;
     Lanes sumLeft{}, sumRight{};
     for (int k = 0; k < kStride; k += kLanes) {
       ANSISCOPE_LOAD_LANES(w, a + k);
@@ -123,20 +127,21 @@ template <int kStride, bool kInterpolate>
     // To whole 16-bit units, to the nearest (adding and taking away 1.5 *
     // 2^23 leaves a float no fraction); a level far past what 16 bits hold
     // is held to one that still converts.
-    run.mix[2 * i] += Units(sums[0] * run.scale);
-    run.mix[2 * i + 1] += Units(sums[4] * run.scale);
-    run.first += run.sourceWhole;
-    run.fraction += run.sourcePart;
-    if (run.fraction >= run.outputStep) {
-      run.fraction -= run.outputStep;
-      ++run.first;
+    in.mix[2 * i] += Units(sums[0] * in.scale);
+    in.mix[2 * i + 1] += Units(sums[4] * in.scale);
+    first += in.sourceWhole;
+    fraction += in.sourcePart;
+    if (fraction >= in.outputStep) {
+      fraction -= in.outputStep;
+      ++first;
     }
   }
-  return i;
+  run.first = first;
+  run.fraction = fraction;
 }
 
 template <bool kInterpolate>
-[[gnu::always_inline]] inline int RenderRunOfStride(int stride, Run& run) {
+[[gnu::always_inline]] inline void RenderRunOfStride(int stride, Run& run) {
   switch (stride) {
     case 8: return RenderRun<8, kInterpolate>(run);
     case 16: return RenderRun<16, kInterpolate>(run);
@@ -153,8 +158,8 @@ template <bool kInterpolate>
 #define ANSISCOPE_RESAMPLER_CLONES
 #endif
 
-ANSISCOPE_RESAMPLER_CLONES int RenderExactRun(int stride, Run& run) { return RenderRunOfStride<false>(stride, run); }
-ANSISCOPE_RESAMPLER_CLONES int RenderInterpolatedRun(int stride, Run& run) { return RenderRunOfStride<true>(stride, run); }
+ANSISCOPE_RESAMPLER_CLONES void RenderExactRun(int stride, Run& run) { RenderRunOfStride<false>(stride, run); }
+ANSISCOPE_RESAMPLER_CLONES void RenderInterpolatedRun(int stride, Run& run) { RenderRunOfStride<true>(stride, run); }
 
 static_assert(kResamplerTaps <= 32 && kResamplerTaps % kLanes == 0, "RenderRunOfStride covers strides up to 32");
 
