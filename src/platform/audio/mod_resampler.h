@@ -53,23 +53,25 @@ class ModResampler {
   int taps_ = 8;
   int stride_ = 8;   // taps_ rounded up to a whole number of vectors
   bool exact_ = false;
-  // Where the output stands: source frame first_ starts the kernel's
-  // window, and the output's moment lies fraction_ / outputStep_ of a frame
-  // past its middle; each output frame moves it sourceStep_ / outputStep_.
+  // Where the output stands: left_[first_] is the first source frame of
+  // the kernel's window, and the output's moment lies fraction_ /
+  // outputStep_ of a frame past the window's middle; each output frame
+  // moves it sourceStep_ / outputStep_ frames on.
   long first_ = 0;
   int fraction_ = 0;
   int sourceStep_ = 1;
   int outputStep_ = 1;
   double rowsPerFraction_ = 1;
   // Exact: outputStep_ rows of stride_ weights, row p for fraction p.
-  // Interpolated: kPhases + 1 rows, each followed by its difference to the
+  // Interpolated: kPhases rows, each followed by its difference to the
   // next row.
   std::vector<float> kernel_;
-  // The source's two sides from first_ on (index 0 is frame first_ - held
-  // before the move in Fill), with stride_ frames of room past the end.
+  // The source's two sides, held from the window's first frame on (each
+  // call drops what the window has passed), with stride_ frames of room
+  // past what is held for the taps that weigh nothing.
   std::vector<float> left_;
   std::vector<float> right_;
-  long held_ = 0;  // frames in left_/right_ that are the source's or silence
+  long held_ = 0;  // frames held: the source's, then silence once it ended
   std::vector<float> pulled_;  // one call's source frames, interleaved
   bool ended_ = false;
   long end_ = 0;  // the first frame past the source's last, once ended
