@@ -82,6 +82,7 @@ struct Run {
   int sourcePart;   // and the fraction beyond them
   int outputStep;
   float rowsPerFraction;
+  int lastRow;      // interpolated: the row before the table's end
   long stopAt;      // a window starting here is all silence
 };
 
@@ -99,7 +100,7 @@ template <int kStride, bool kInterpolate>
     float between = 0;
     if constexpr (kInterpolate) {
       const float at = static_cast<float>(fraction) * in.rowsPerFraction;
-      const int row = std::min(static_cast<int>(at), 255);
+      const int row = std::min(static_cast<int>(at), in.lastRow);
       between = at - static_cast<float>(row);
       a = in.kernel + static_cast<std::ptrdiff_t>(2 * row) * kStride;
     } else {
@@ -124,9 +125,6 @@ template <int kStride, bool kInterpolate>
                          __builtin_shufflevector(sumLeft, sumRight, 4, 5, 6, 7, 12, 13, 14, 15);
     const Lanes quarters = halves + __builtin_shufflevector(halves, halves, 2, 3, 0, 1, 6, 7, 4, 5);
     const Lanes sums = quarters + __builtin_shufflevector(quarters, quarters, 1, 0, 3, 2, 5, 4, 7, 6);
-    // To whole 16-bit units, to the nearest (adding and taking away 1.5 *
-    // 2^23 leaves a float no fraction); a level far past what 16 bits hold
-    // is held to one that still converts.
     in.mix[2 * i] += Units(sums[0] * in.scale);
     in.mix[2 * i + 1] += Units(sums[4] * in.scale);
     first += in.sourceWhole;
@@ -264,6 +262,7 @@ void ModResampler::Render(std::int32_t* mix, int frames, float gain, Source sour
           sourceStep_ % outputStep_,
           outputStep_,
           static_cast<float>(rowsPerFraction_),
+          kPhases - 1,
           ended_ ? end_ : lastFirst + 1};
   if (exact_) {
     RenderExactRun(stride_, run);
