@@ -5,7 +5,8 @@
 // real time takes. The lag figures are the mixer's own: from the call that
 // starts the module to its first sound, in buffers of 10 ms (the device
 // adds its own buffering on top, measured through the disk driver by the
-// player's tests). StartAndStopOnTheDevice is the figure as a listener meets
+// player's tests). MixingBesideLibopenmpt holds the mixing path alone
+// against libopenmpt's rendering in the same run. StartAndStopOnTheDevice is the figure as a listener meets
 // it: from the call to the sound through SDL's disk driver, in real time,
 // the loading of the module included, printed beside its reference.
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/mod_player.h"
+#include "platform/audio/mod_resampler.h"
 #include "platform/audio/sound_capture.h"
 #include "support/tiny_module.h"
 
@@ -85,6 +87,70 @@ void ProgramVoice(benchmark::State& state) {
   }
   StopModule();
   ReportCoreShare(state, began);
+}
+
+// The mixing path alone beside libopenmpt's rendering of the same rate, in
+// the same run: one second of the module rendered at the rate by libopenmpt
+// is timed, then the same frames, held in memory, go through the resampler
+// and the mixer as the voice does, for one second of output. The target is
+// that the mixing costs no more than the rendering.
+struct HeldFrames {
+  std::vector<float> stereo;
+  std::size_t next = 0;  // in frames
+  static int Pull(void* context, float* stereo, int frames) {
+    auto& held = *static_cast<HeldFrames*>(context);
+    const std::size_t count = held.stereo.size() / 2;
+    for (int i = 0; i < frames; ++i, held.next = (held.next + 1) % count) {
+      stereo[2 * i] = held.stereo[2 * held.next];
+      stereo[2 * i + 1] = held.stereo[2 * held.next + 1];
+    }
+    return frames;
+  }
+};
+HeldFrames gHeld;
+ModResampler gHeldResampler;
+void RenderHeld(std::int32_t* mix, int frames, int) { gHeldResampler.Render(mix, frames, 1.0f, HeldFrames::Pull, &gHeld); }
+
+void MixingBesideLibopenmpt(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));
+  const std::vector<char> bytes = SampleBytes();
+  openmpt_module* module =
+      openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  openmpt_module_set_repeat_count(module, -1);
+  gHeld.stereo.assign(static_cast<std::size_t>(2 * rate), 0.0f);
+  gHeldResampler.Reset(rate, kOutputRate);
+  if (!AddMixerVoice(RenderHeld)) {
+    state.SkipWithError("no voice slot");
+    return;
+  }
+  std::vector<std::int16_t> out(2 * kBufferFrames);
+  std::vector<double> renderMs, mixMs;
+  for (auto _ : state) {
+    const auto began = std::chrono::steady_clock::now();
+    for (int done = 0; done < rate; done += 512) {
+      const int frames = std::min(512, rate - done);
+      openmpt_module_read_interleaved_float_stereo(module, rate, static_cast<std::size_t>(frames), gHeld.stereo.data() + 2 * done);
+    }
+    const auto rendered = std::chrono::steady_clock::now();
+    gHeld.next = 0;
+    for (int done = 0; done < kOutputRate; done += kBufferFrames) MixOneBuffer(out);
+    benchmark::DoNotOptimize(out.data());
+    const auto mixed = std::chrono::steady_clock::now();
+    renderMs.push_back(std::chrono::duration<double, std::milli>(rendered - began).count());
+    mixMs.push_back(std::chrono::duration<double, std::milli>(mixed - rendered).count());
+  }
+  RemoveMixerVoice(RenderHeld);
+  openmpt_module_destroy(module);
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  if (renderMs.empty()) return;
+  const double render = median(renderMs), mix = median(mixMs);
+  state.counters["mixing_ms"] = mix;
+  state.counters["libopenmpt_ms"] = render;
+  state.counters["ratio"] = mix / render;
+  state.SetLabel(mix <= render ? "mixing within libopenmpt's rendering (target)" : "mixing PAST libopenmpt's rendering (target: within it)");
 }
 
 // Start: buffers mixed after the call until the first sound (the first
@@ -179,6 +245,7 @@ BENCHMARK(ProgramVoice)
     ->Args({29999, kSoundBlasterDevice})
     ->Args({29999, kPcSpeakerDevice})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(MixingBesideLibopenmpt)->Arg(1001)->Arg(8000)->Arg(14000)->Arg(22050)->Arg(29999)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopLag)->Arg(1001)->Arg(29999)->Iterations(5);
 BENCHMARK(StartAndStopOnTheDevice)->Arg(1001)->Arg(29999)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -109,6 +109,17 @@ void RenderSpeaker(std::int32_t* mix, const AudioWindow& window) {
   RenderSquare(mix, frame, window.frames, window.rate);
 }
 
+// The mix to 16 bits, clipped: in groups of a fixed size, which the
+// compiler turns into vector operations, and the rest one by one.
+void ClipInto(std::int16_t* out, const std::int32_t* mix, int count) {
+  constexpr int kGroup = 16;
+  int i = 0;
+  for (; i + kGroup <= count; i += kGroup) {
+    for (int k = 0; k < kGroup; ++k) out[i + k] = static_cast<std::int16_t>(std::clamp<std::int32_t>(mix[i + k], -32768, 32767));
+  }
+  for (; i < count; ++i) out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(mix[i], -32768, 32767));
+}
+
 }  // namespace
 
 void SpeakerVoiceChange(unsigned hz, TimePoint at) {
@@ -181,9 +192,7 @@ void MixVoices(std::int16_t* out, const AudioWindow& window) {
         voiced = true;
       }
     }
-    for (int i = 0; i < 2 * frames; ++i) {
-      out[2 * first + i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(mix[i], -32768, 32767));
-    }
+    ClipInto(out + 2 * first, mix.data(), 2 * frames);
   }
   // What lets the program pause the device: every change it asked for is
   // mixed, and the buffer was silent.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <numeric>
 
 namespace {
 
@@ -25,101 +27,248 @@ int TapsFor(int sourceRate) {
   return std::clamp(span, 8, kResamplerTaps);
 }
 
+// One row of the kernel for an output moment `fraction` of a source frame
+// past the window's middle, each row passing a steady level unchanged;
+// the taps past `taps` are zero.
+void KernelRow(float* row, int taps, int stride, double cutoff, double fraction) {
+  const double half = taps / 2.0;
+  std::vector<double> weights(static_cast<std::size_t>(taps));
+  double sum = 0;
+  for (int k = 0; k < taps; ++k) {
+    const double x = (k - (half - 1)) - fraction;  // distance from the output's moment
+    const double arg = 2 * cutoff * x;
+    const double sinc = std::abs(arg) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
+    const double r = x / half;
+    const double window = std::abs(r) >= 1 ? 0.0 : BesselI0(kKaiserBeta * std::sqrt(1 - r * r)) / BesselI0(kKaiserBeta);
+    weights[static_cast<std::size_t>(k)] = sinc * window;
+    sum += sinc * window;
+  }
+  for (int k = 0; k < stride; ++k) row[k] = k < taps ? static_cast<float>(weights[static_cast<std::size_t>(k)] / sum) : 0.0f;
+}
+
+// Eight lanes of floats: one AVX register, or two SSE or NEON ones.
+constexpr int kLanes = 8;
+using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+
+constexpr float kHeld = 1 << 22;
+constexpr float kRounder = 12582912.0f;
+
+// To whole 16-bit units, to the nearest (adding and taking away 1.5 * 2^23
+// leaves a float no fraction); a level far past what 16 bits hold is held
+// to one that still converts.
+std::int32_t Units(float level) {
+  level = level < -kHeld ? -kHeld : level;
+  level = level > kHeld ? kHeld : level;
+  return static_cast<std::int32_t>((level + kRounder) - kRounder);
+}
+
+// Vectors pass through no call (their ABI differs with the instruction
+// set): loads are copies, sums are taken in place.
+#define ANSISCOPE_LOAD_LANES(name, at) \
+  Lanes name;                          \
+  std::memcpy(&name, (at), sizeof name)
+
+// What one call renders, the state that it moves on.
+struct Run {
+  std::int32_t* mix;
+  int frames;
+  float scale;
+  const float* kernel;
+  const float* left;
+  const float* right;
+  long first;
+  int fraction;
+  int sourceWhole;  // whole source frames in one output step
+  int sourcePart;   // and the fraction beyond them
+  int outputStep;
+  float rowsPerFraction;
+  int lastRow;      // interpolated: the row before the table's end
+  long stopAt;      // a window starting here is all silence
+};
+
+// Renders output frames until run.frames are done or the window has
+// passed run.stopAt, and moves run's place on. The run is read into
+// locals first: the mix's stores could otherwise be the run's own fields,
+// for all the compiler knows, and every frame would read them again.
+template <int kStride, bool kInterpolate>
+[[gnu::always_inline]] inline void RenderRun(Run& run) {
+  const Run in = run;
+  long first = in.first;
+  int fraction = in.fraction;
+  for (int i = 0; i < in.frames && first < in.stopAt; ++i) {
+    const float* a;
+    float between = 0;
+    if constexpr (kInterpolate) {
+      const float at = static_cast<float>(fraction) * in.rowsPerFraction;
+      const int row = std::min(static_cast<int>(at), in.lastRow);
+      between = at - static_cast<float>(row);
+      a = in.kernel + static_cast<std::ptrdiff_t>(2 * row) * kStride;
+    } else {
+      a = in.kernel + static_cast<std::ptrdiff_t>(fraction) * kStride;
+    }
+    const float* l = in.left + first;
+    const float* r = in.right + first;
+    Lanes sumLeft{}, sumRight{};
+    for (int k = 0; k < kStride; k += kLanes) {
+      ANSISCOPE_LOAD_LANES(w, a + k);
+      if constexpr (kInterpolate) {
+        ANSISCOPE_LOAD_LANES(toNext, a + kStride + k);
+        w += between * toNext;
+      }
+      ANSISCOPE_LOAD_LANES(fromLeft, l + k);
+      ANSISCOPE_LOAD_LANES(fromRight, r + k);
+      sumLeft += w * fromLeft;
+      sumRight += w * fromRight;
+    }
+    // Both sums at once, halving the lanes in three steps.
+    const Lanes halves = __builtin_shufflevector(sumLeft, sumRight, 0, 1, 2, 3, 8, 9, 10, 11) +
+                         __builtin_shufflevector(sumLeft, sumRight, 4, 5, 6, 7, 12, 13, 14, 15);
+    const Lanes quarters = halves + __builtin_shufflevector(halves, halves, 2, 3, 0, 1, 6, 7, 4, 5);
+    const Lanes sums = quarters + __builtin_shufflevector(quarters, quarters, 1, 0, 3, 2, 5, 4, 7, 6);
+    in.mix[2 * i] += Units(sums[0] * in.scale);
+    in.mix[2 * i + 1] += Units(sums[4] * in.scale);
+    first += in.sourceWhole;
+    fraction += in.sourcePart;
+    if (fraction >= in.outputStep) {
+      fraction -= in.outputStep;
+      ++first;
+    }
+  }
+  run.first = first;
+  run.fraction = fraction;
+}
+
+template <bool kInterpolate>
+[[gnu::always_inline]] inline void RenderRunOfStride(int stride, Run& run) {
+  switch (stride) {
+    case 8: return RenderRun<8, kInterpolate>(run);
+    case 16: return RenderRun<16, kInterpolate>(run);
+    case 24: return RenderRun<24, kInterpolate>(run);
+    default: return RenderRun<32, kInterpolate>(run);
+  }
+}
+
+// On x86-64 the run is built twice, for the plain instruction set and for
+// AVX2 with FMA, and the loader picks what the processor has.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ANSISCOPE_RESAMPLER_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define ANSISCOPE_RESAMPLER_CLONES
+#endif
+
+ANSISCOPE_RESAMPLER_CLONES void RenderExactRun(int stride, Run& run) { RenderRunOfStride<false>(stride, run); }
+ANSISCOPE_RESAMPLER_CLONES void RenderInterpolatedRun(int stride, Run& run) { RenderRunOfStride<true>(stride, run); }
+
+static_assert(kResamplerTaps <= 32 && kResamplerTaps % kLanes == 0, "RenderRunOfStride covers strides up to 32");
+
 }  // namespace
 
 void ModResampler::Reset(int sourceRate, int outputRate) {
-  sourceRate_ = std::max(sourceRate, 1);
-  outputRate_ = std::max(outputRate, 1);
-  step_ = static_cast<double>(sourceRate_) / outputRate_;
-  taps_ = TapsFor(sourceRate_);
+  sourceRate = std::max(sourceRate, 1);
+  outputRate = std::max(outputRate, 1);
+  const int common = std::gcd(sourceRate, outputRate);
+  sourceStep_ = sourceRate / common;
+  outputStep_ = outputRate / common;
+  taps_ = TapsFor(sourceRate);
+  stride_ = (taps_ + kLanes - 1) / kLanes * kLanes;
+  exact_ = outputStep_ <= kMostExactRows;
+  rowsPerFraction_ = static_cast<double>(kPhases) / outputStep_;
   // The cut-off, in cycles a source frame: a little below half the lower
   // rate, so that the transition band ends near that half.
-  const double cutoff = 0.45 * std::min(1.0, static_cast<double>(outputRate_) / sourceRate_);
-  const double half = taps_ / 2.0;
-  kernel_.assign(static_cast<std::size_t>((kPhases + 1) * taps_), 0.0f);
-  for (int p = 0; p <= kPhases; ++p) {
-    const double fraction = static_cast<double>(p) / kPhases;
-    double sum = 0;
-    std::vector<double> row(static_cast<std::size_t>(taps_));
-    for (int k = 0; k < taps_; ++k) {
-      const double x = (k - (half - 1)) - fraction;  // distance from the output's moment
-      const double arg = 2 * cutoff * x;
-      const double sinc = std::abs(arg) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
-      const double r = x / half;
-      const double window = std::abs(r) >= 1 ? 0.0 : BesselI0(kKaiserBeta * std::sqrt(1 - r * r)) / BesselI0(kKaiserBeta);
-      row[static_cast<std::size_t>(k)] = sinc * window;
-      sum += sinc * window;
+  const double cutoff = 0.45 * std::min(1.0, static_cast<double>(outputRate) / sourceRate);
+  if (exact_) {
+    kernel_.assign(static_cast<std::size_t>(outputStep_ * stride_), 0.0f);
+    for (int p = 0; p < outputStep_; ++p) {
+      KernelRow(&kernel_[static_cast<std::size_t>(p * stride_)], taps_, stride_, cutoff,
+                static_cast<double>(p) / outputStep_);
     }
-    // Each row passes a steady level unchanged.
-    for (int k = 0; k < taps_; ++k) {
-      kernel_[static_cast<std::size_t>(p * taps_ + k)] = static_cast<float>(row[static_cast<std::size_t>(k)] / sum);
+  } else {
+    std::vector<float> rows(static_cast<std::size_t>((kPhases + 1) * stride_));
+    for (int p = 0; p <= kPhases; ++p) {
+      KernelRow(&rows[static_cast<std::size_t>(p * stride_)], taps_, stride_, cutoff, static_cast<double>(p) / kPhases);
+    }
+    kernel_.assign(static_cast<std::size_t>(2 * kPhases * stride_), 0.0f);
+    for (int p = 0; p < kPhases; ++p) {
+      for (int k = 0; k < stride_; ++k) {
+        const float here = rows[static_cast<std::size_t>(p * stride_ + k)];
+        kernel_[static_cast<std::size_t>(2 * p * stride_ + k)] = here;
+        kernel_[static_cast<std::size_t>((2 * p + 1) * stride_ + k)] = rows[static_cast<std::size_t>((p + 1) * stride_ + k)] - here;
+      }
     }
   }
-  history_.fill(0);
-  historyNext_ = 0;
-  position_ = 0;
-  block_.assign(2 * 4096, 0.0f);
-  blockFrames_ = 0;
-  blockNext_ = 0;
+  // The window starts on taps_ frames of silence: the first output frame
+  // is the moment before the source's first frame comes in.
+  held_ = taps_;
+  left_.assign(static_cast<std::size_t>(held_ + stride_), 0.0f);
+  right_.assign(left_.size(), 0.0f);
+  first_ = 0;
+  fraction_ = 0;
   ended_ = false;
-  silentTaps_ = 0;
+  end_ = 0;
 }
 
-void ModResampler::Push(float left, float right) {
-  history_[2 * historyNext_] = history_[2 * (historyNext_ + taps_)] = left;
-  history_[2 * historyNext_ + 1] = history_[2 * (historyNext_ + taps_) + 1] = right;
-  historyNext_ = (historyNext_ + 1) % taps_;
-}
-
-bool ModResampler::Refill(Source source, void* context, int wanted) {
-  // What is left moves to the front; only as much is pulled as this call
-  // needs, so that the source is never rendered ahead of the output (a
-  // change of volume would otherwise be heard late).
-  const int left = blockFrames_ - blockNext_;
-  std::copy(block_.begin() + 2 * blockNext_, block_.begin() + 2 * blockFrames_, block_.begin());
-  blockFrames_ = left;
-  blockNext_ = 0;
-  if (ended_ || wanted <= left) return left > 0;
-  if (block_.size() < static_cast<std::size_t>(2 * wanted)) block_.resize(static_cast<std::size_t>(2 * wanted));
-  const int ask = wanted - left;
-  const int got = source != nullptr ? std::clamp(source(context, block_.data() + 2 * left, ask), 0, ask) : 0;
-  if (got < ask) ended_ = true;
-  blockFrames_ += got;
-  return blockFrames_ > 0;
+void ModResampler::Fill(Source source, void* context, long until) {
+  // What the window has passed is dropped; the rest moves to the front.
+  if (first_ > 0) {
+    std::copy(left_.begin() + first_, left_.begin() + held_, left_.begin());
+    std::copy(right_.begin() + first_, right_.begin() + held_, right_.begin());
+    held_ -= first_;
+    end_ -= first_;
+    until -= first_;
+    first_ = 0;
+  }
+  if (until <= held_) return;
+  if (left_.size() < static_cast<std::size_t>(until + stride_)) {
+    left_.resize(static_cast<std::size_t>(until + stride_), 0.0f);
+    right_.resize(left_.size(), 0.0f);
+  }
+  // Only as much is pulled as this call needs, so that the source is never
+  // rendered ahead of the output (a change of volume would otherwise be
+  // heard late).
+  if (!ended_) {
+    const int ask = static_cast<int>(until - held_);
+    if (pulled_.size() < static_cast<std::size_t>(2 * ask)) pulled_.resize(static_cast<std::size_t>(2 * ask));
+    const int got = source != nullptr ? std::clamp(source(context, pulled_.data(), ask), 0, ask) : 0;
+    for (int i = 0; i < got; ++i) {
+      left_[static_cast<std::size_t>(held_ + i)] = pulled_[static_cast<std::size_t>(2 * i)];
+      right_[static_cast<std::size_t>(held_ + i)] = pulled_[static_cast<std::size_t>(2 * i + 1)];
+    }
+    held_ += got;
+    if (got < ask) {
+      ended_ = true;
+      end_ = held_;
+    }
+  }
+  // Past the end: silence.
+  std::fill(left_.begin() + held_, left_.begin() + until, 0.0f);
+  std::fill(right_.begin() + held_, right_.begin() + until, 0.0f);
+  held_ = until;
 }
 
 void ModResampler::Render(std::int32_t* mix, int frames, float gain, Source source, void* context) {
-  if (kernel_.empty()) return;
-  const float scale = gain * 32767.0f;
-  // The source frames that these output frames step over, and one more for
-  // the rounding.
-  Refill(source, context, static_cast<int>(std::ceil(position_ + frames * step_)) + 1);
-  for (int i = 0; i < frames; ++i) {
-    while (position_ >= 1) {
-      if (blockNext_ >= blockFrames_) {
-        Push(0, 0);
-        if (ended_ && silentTaps_ < taps_) ++silentTaps_;
-      } else {
-        Push(block_[2 * blockNext_], block_[2 * blockNext_ + 1]);
-        ++blockNext_;
-      }
-      position_ -= 1;
-    }
-    if (Drained()) return;
-    const double at = position_ * kPhases;
-    const int row = std::min(static_cast<int>(at), kPhases - 1);
-    const float mixRows = static_cast<float>(at - row);
-    const float* a = &kernel_[static_cast<std::size_t>(row * taps_)];
-    const float* b = a + taps_;
-    const float* h = &history_[2 * historyNext_];
-    float left = 0, right = 0;
-    for (int k = 0; k < taps_; ++k) {
-      const float w = a[k] + mixRows * (b[k] - a[k]);
-      left += w * h[2 * k];
-      right += w * h[2 * k + 1];
-    }
-    mix[2 * i] += static_cast<std::int32_t>(std::lround(left * scale));
-    mix[2 * i + 1] += static_cast<std::int32_t>(std::lround(right * scale));
-    position_ += step_;
+  if (kernel_.empty() || frames <= 0 || Drained()) return;
+  // The window of this call's last output frame ends here.
+  const long lastFirst = first_ + (fraction_ + static_cast<long>(frames - 1) * sourceStep_) / outputStep_;
+  Fill(source, context, lastFirst + taps_);
+  Run run{mix,
+          frames,
+          gain * 32767.0f,
+          kernel_.data(),
+          left_.data(),
+          right_.data(),
+          first_,
+          fraction_,
+          sourceStep_ / outputStep_,
+          sourceStep_ % outputStep_,
+          outputStep_,
+          static_cast<float>(rowsPerFraction_),
+          kPhases - 1,
+          ended_ ? end_ : lastFirst + 1};
+  if (exact_) {
+    RenderExactRun(stride_, run);
+  } else {
+    RenderInterpolatedRun(stride_, run);
   }
+  first_ = run.first;
+  fraction_ = run.fraction;
 }

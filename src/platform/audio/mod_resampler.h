@@ -6,9 +6,17 @@
 // source frames as its kernel spans, and the kernel spans at most 8 ms of
 // the source (up to kResamplerTaps frames), so a start or a stop is late by
 // 4 ms at most, well inside one buffer of the output, at any rate.
+//
+// The kernel is a table of rows, one for each fraction of a source frame
+// at which an output frame can fall. Where the two rates have a common
+// step of few fractions (14000 and 48000 Hz have 24: a source frame is
+// 24/7 output frames) every fraction has a row of its own and an output
+// frame is one row against the source; otherwise it interpolates between
+// the two rows around its fraction. Rows and source sides are kept in
+// runs of memory that the compiler's vector operations take eight at a
+// time.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,31 +35,44 @@ class ModResampler {
   // the source has ended it drains what it holds and then adds nothing.
   void Render(std::int32_t* mix, int frames, float gain, Source source, void* context);
   // The source has ended and every frame of it has been heard.
-  bool Drained() const { return ended_ && silentTaps_ >= taps_; }
+  bool Drained() const { return ended_ && first_ >= end_; }
   // The kernel's length, and the delay that it adds, in source frames.
   int Taps() const { return taps_; }
   int LatencyFrames() const { return taps_ / 2; }
+  // Whether every fraction has a row of its own (no interpolation).
+  bool ExactRows() const { return exact_; }
 
  private:
-  void Push(float left, float right);
-  bool Refill(Source source, void* context, int wanted);
+  void Fill(Source source, void* context, long until);
 
+  // The rates' common step, at most this many fractions, gets a row each.
+  static constexpr int kMostExactRows = 256;
+  // Otherwise: this many steps between two rows, interpolated.
   static constexpr int kPhases = 256;
-  int sourceRate_ = 0;
-  int outputRate_ = 0;
-  double step_ = 1;      // source frames per output frame
+
   int taps_ = 8;
-  double position_ = 0;  // past history frame taps/2 - 1, 0 to 1
-  // The kernel: kPhases + 1 rows of taps_ weights, row p for a fraction
-  // p / kPhases; the output interpolates between two rows.
+  int stride_ = 8;   // taps_ rounded up to a whole number of vectors
+  bool exact_ = false;
+  // Where the output stands: left_[first_] is the first source frame of
+  // the kernel's window, and the output's moment lies fraction_ /
+  // outputStep_ of a frame past the window's middle; each output frame
+  // moves it sourceStep_ / outputStep_ frames on.
+  long first_ = 0;
+  int fraction_ = 0;
+  int sourceStep_ = 1;
+  int outputStep_ = 1;
+  double rowsPerFraction_ = 1;
+  // Exact: outputStep_ rows of stride_ weights, row p for fraction p.
+  // Interpolated: kPhases rows, each followed by its difference to the
+  // next row.
   std::vector<float> kernel_;
-  // The last taps_ source frames, oldest first from historyNext_, kept twice
-  // over so that the window is always one run of memory.
-  std::array<float, 2 * 2 * kResamplerTaps> history_{};
-  int historyNext_ = 0;
-  std::vector<float> block_;  // pulled, not yet pushed
-  int blockFrames_ = 0;
-  int blockNext_ = 0;
+  // The source's two sides, held from the window's first frame on (each
+  // call drops what the window has passed), with stride_ frames of room
+  // past what is held for the taps that weigh nothing.
+  std::vector<float> left_;
+  std::vector<float> right_;
+  long held_ = 0;  // frames held: the source's, then silence once it ended
+  std::vector<float> pulled_;  // one call's source frames, interleaved
   bool ended_ = false;
-  int silentTaps_ = 0;  // frames of silence pushed since the end
+  long end_ = 0;  // the first frame past the source's last, once ended
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <numbers>
 #include <vector>
@@ -125,6 +127,111 @@ TEST(ModResamplerTest, AStartAndAnEndAreLateByLessThanFiveMillisecondsAtAnyRate)
     EXPECT_LE(1000.0 * lastSound / kOutputRate, 100 + 9.0) << "the level ends";
     EXPECT_TRUE(resampler.Drained());
     EXPECT_NEAR(left[kOutputRate / 20], 1.0, 0.01) << "a steady level passes unchanged";
+  }
+}
+
+// The resampler against its kernel evaluated in double precision, two
+// ways: at each output frame's exact moment, and as the table of 257 rows
+// a 256th of a frame apart, interpolated between the two rows around the
+// moment (the way every rate was once rendered). Rates that share a short
+// step have a row for each fraction: they are the exact kernel but for the
+// rounding to whole units, and within two units of the interpolated one.
+// The others interpolate: within a unit of the interpolated kernel. The
+// source is noise, which weighs every tap of every row.
+TEST(ModResamplerTest, EachFrameIsTheKernelOverTheSourceAroundItWithinAStatedError) {
+  struct Case {
+    int rate;
+    int output;
+    bool exact;
+  };
+  for (const Case c : {Case{14000, 48000, true}, Case{8000, 48000, true}, Case{1500, 44100, true},
+                       Case{22050, 48000, false}, Case{1001, 48000, false}, Case{29999, 48000, false},
+                       Case{29999, 22050, false}}) {
+    SCOPED_TRACE(std::to_string(c.rate) + " to " + std::to_string(c.output));
+    constexpr int kFrames = 4800;
+    std::vector<float> noise(2 * 8192);  // more than any case's output frames step over
+    std::uint32_t seed = 12345;
+    for (float& v : noise) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f;
+    }
+    struct Held {
+      const std::vector<float>* frames;
+      std::size_t next = 0;
+      static int Pull(void* context, float* stereo, int count) {
+        auto& h = *static_cast<Held*>(context);
+        const int left = static_cast<int>(h.frames->size() / 2 - h.next);
+        const int n = std::min(count, left);
+        std::copy_n(h.frames->begin() + static_cast<std::ptrdiff_t>(2 * h.next), 2 * n, stereo);
+        h.next += static_cast<std::size_t>(n);
+        return n;
+      }
+    } held{&noise};
+    ModResampler resampler;
+    resampler.Reset(c.rate, c.output);
+    EXPECT_EQ(resampler.ExactRows(), c.exact);
+    std::vector<std::int32_t> mix(2 * kFrames, 0);
+    for (int done = 0; done < kFrames; done += 480) {
+      resampler.Render(mix.data() + 2 * done, 480, 1.0f, Held::Pull, &held);
+    }
+    const int taps = resampler.Taps();
+    const double half = taps / 2.0;
+    const double cutoff = 0.45 * std::min(1.0, static_cast<double>(c.output) / c.rate);
+    auto i0 = [](double x) {
+      double sum = 1, term = 1;
+      for (int k = 1; k < 30; ++k) {
+        term *= (x / (2 * k)) * (x / (2 * k));
+        sum += term;
+      }
+      return sum;
+    };
+    // A row of the kernel for an output moment `fraction` past the middle,
+    // passing a steady level unchanged.
+    auto row = [&](double fraction) {
+      std::vector<double> w(static_cast<std::size_t>(taps));
+      double sum = 0;
+      for (int k = 0; k < taps; ++k) {
+        const double x = (k - (half - 1)) - fraction;
+        const double arg = 2 * cutoff * x;
+        const double sinc = std::abs(arg) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
+        const double r = x / half;
+        w[static_cast<std::size_t>(k)] = std::abs(r) >= 1 ? 0.0 : sinc * i0(6.0 * std::sqrt(1 - r * r)) / i0(6.0);
+        sum += w[static_cast<std::size_t>(k)];
+      }
+      for (double& v : w) v /= sum;
+      return w;
+    };
+    double worstExact = 0, worstTable = 0;
+    for (int j = 0; j < kFrames; ++j) {
+      // The output's moment: the window's first source frame, and a fraction.
+      const long long through = static_cast<long long>(j) * c.rate;
+      const long first = static_cast<long>(through / c.output);
+      const double fraction = static_cast<double>(through % c.output) / c.output;
+      const std::vector<double> exact = row(fraction);
+      const double at = fraction * 256;
+      const int below = std::min(static_cast<int>(at), 255);
+      const std::vector<double> a = row(below / 256.0), b = row((below + 1) / 256.0);
+      for (int side = 0; side < 2; ++side) {
+        double sumExact = 0, sumTable = 0;
+        for (int k = 0; k < taps; ++k) {
+          const long frame = first + k - taps;  // the window starts on taps frames of silence
+          if (frame < 0 || frame >= static_cast<long>(noise.size() / 2)) continue;
+          const double v = noise[static_cast<std::size_t>(2 * frame + side)];
+          const auto kk = static_cast<std::size_t>(k);
+          sumExact += exact[kk] * v;
+          sumTable += (a[kk] + (at - below) * (b[kk] - a[kk])) * v;
+        }
+        const double got = mix[static_cast<std::size_t>(2 * j + side)];
+        worstExact = std::max(worstExact, std::abs(got - 32767.0 * sumExact));
+        worstTable = std::max(worstTable, std::abs(got - 32767.0 * sumTable));
+      }
+    }
+    if (c.exact) {
+      EXPECT_LE(worstExact, 0.51) << "in 16-bit units, from the exact kernel";
+      EXPECT_LE(worstTable, 2.0) << "in 16-bit units, from the interpolated table";
+    } else {
+      EXPECT_LE(worstTable, 1.0) << "in 16-bit units, from the interpolated table";
+    }
   }
 }
 
