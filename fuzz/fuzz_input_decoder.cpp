@@ -34,8 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case InputKind::Mouse:
         if (event.column < 1 || event.row < 1) __builtin_trap();
         break;
+      case InputKind::Wheel:
+        if (event.notches != -1 && event.notches != 1) __builtin_trap();  // a report is one notch
+        break;
+      case InputKind::KeyChange:
       case InputKind::Quit:
-        __builtin_trap();  // only signals end the program, never bytes
+        __builtin_trap();  // only the window reports key changes, only signals end the program
     }
   }
   return 0;
