@@ -1,9 +1,8 @@
 #include "platform/child/child_screen.h"
 
-#include <vterm.h>
-
 #include <algorithm>
 
+#include "platform/child/vterm_library.h"
 #include "platform/text/utf8.h"
 
 namespace {
@@ -58,11 +57,11 @@ std::string PenOf(const VTermScreenCell& cell) {
 }  // namespace
 
 ChildScreen::ChildScreen(int columns, int rows)
-    : vt_(vterm_new(std::max(1, rows), std::max(1, columns))),
+    : vt_(Vterm()->create(std::max(1, rows), std::max(1, columns))),
       columns_(std::max(1, columns)),
       rows_(std::max(1, rows)) {
-  vterm_set_utf8(vt_, 1);
-  screen_ = vterm_obtain_screen(vt_);
+  Vterm()->set_utf8(vt_, 1);
+  screen_ = Vterm()->obtain_screen(vt_);
   static const VTermScreenCallbacks callbacks = [] {
     VTermScreenCallbacks c{};
     c.settermprop = [](VTermProp property, VTermValue* value, void* self) {
@@ -70,12 +69,12 @@ ChildScreen::ChildScreen(int columns, int rows)
     };
     return c;
   }();
-  vterm_screen_set_callbacks(screen_, &callbacks, this);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
+  Vterm()->screen_set_callbacks(screen_, &callbacks, this);
+  Vterm()->screen_enable_altscreen(screen_, 1);
+  Vterm()->screen_reset(screen_, 1);
 }
 
-ChildScreen::~ChildScreen() { vterm_free(vt_); }
+ChildScreen::~ChildScreen() { Vterm()->free(vt_); }
 
 int ChildScreen::OnProperty(int property, void* value, void* self) {
   ChildScreen& screen = *static_cast<ChildScreen*>(self);
@@ -86,19 +85,19 @@ int ChildScreen::OnProperty(int property, void* value, void* self) {
 }
 
 void ChildScreen::Feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (!bytes.empty()) Vterm()->input_write(vt_, bytes.data(), bytes.size());
 }
 
 void ChildScreen::Resize(int columns, int rows) {
   columns_ = std::max(1, columns);
   rows_ = std::max(1, rows);
-  vterm_set_size(vt_, rows_, columns_);
+  Vterm()->set_size(vt_, rows_, columns_);
 }
 
 std::string ChildScreen::TextAt(int column, int row) const {
   VTermScreenCell cell{};
   std::string text;
-  if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell)) return text;
+  if (!Vterm()->screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell)) return text;
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0 && cell.chars[i] != 0xFFFFFFFFu; ++i) {
     AppendUtf8(text, static_cast<char32_t>(cell.chars[i]));
   }
@@ -115,7 +114,7 @@ void ChildScreen::AppendRedraw(std::string& out, bool autowrap) const {
     out += 'H';
     for (int column = 0; column < columns_;) {
       VTermScreenCell cell{};
-      vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+      Vterm()->screen_get_cell(screen_, VTermPos{row, column}, &cell);
       const std::string cellPen = PenOf(cell);
       if (cellPen != pen) {
         out += cellPen;
@@ -127,7 +126,7 @@ void ChildScreen::AppendRedraw(std::string& out, bool autowrap) const {
         int run = 1;
         while (column + run < columns_) {
           VTermScreenCell next{};
-          vterm_screen_get_cell(screen_, VTermPos{row, column + run}, &next);
+          Vterm()->screen_get_cell(screen_, VTermPos{row, column + run}, &next);
           if (next.chars[0] != 0 || PenOf(next) != cellPen) break;
           ++run;
         }
@@ -150,27 +149,27 @@ void ChildScreen::AppendRedraw(std::string& out, bool autowrap) const {
     }
   }
   VTermPos cursor{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+  Vterm()->state_get_cursorpos(Vterm()->obtain_state(vt_), &cursor);
   // The pen the child had in effect, so that what it writes next without
   // setting colours comes out as it would have.
   VTermScreenCell penCell{};
   VTermValue value{};
-  VTermState* state = vterm_obtain_state(vt_);
-  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &value);
+  VTermState* state = Vterm()->obtain_state(vt_);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_BOLD, &value);
   penCell.attrs.bold = value.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_ITALIC, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_ITALIC, &value);
   penCell.attrs.italic = value.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
   penCell.attrs.underline = static_cast<unsigned>(value.number) & 3u;
-  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_BLINK, &value);
   penCell.attrs.blink = value.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
   penCell.attrs.reverse = value.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_STRIKE, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_STRIKE, &value);
   penCell.attrs.strike = value.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
   penCell.fg = value.color;
-  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
   penCell.bg = value.color;
   out += PenOf(penCell);
   out += "\x1b[";
@@ -213,8 +212,8 @@ bool ChildScreen::SameAs(const ChildScreen& other, std::string& difference) cons
   for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < columns_; ++column) {
       VTermScreenCell a{}, b{};
-      vterm_screen_get_cell(screen_, VTermPos{row, column}, &a);
-      vterm_screen_get_cell(other.screen_, VTermPos{row, column}, &b);
+      Vterm()->screen_get_cell(screen_, VTermPos{row, column}, &a);
+      Vterm()->screen_get_cell(other.screen_, VTermPos{row, column}, &b);
       if (!SameCell(a, b)) {
         difference = "cell " + std::to_string(column + 1) + "," + std::to_string(row + 1) + ": \"" +
                      TextAt(column + 1, row + 1) + "\" against \"" + other.TextAt(column + 1, row + 1) + "\"";
@@ -223,8 +222,8 @@ bool ChildScreen::SameAs(const ChildScreen& other, std::string& difference) cons
     }
   }
   VTermPos mine{}, theirs{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &mine);
-  vterm_state_get_cursorpos(vterm_obtain_state(other.vt_), &theirs);
+  Vterm()->state_get_cursorpos(Vterm()->obtain_state(vt_), &mine);
+  Vterm()->state_get_cursorpos(Vterm()->obtain_state(other.vt_), &theirs);
   if (mine.row != theirs.row || mine.col != theirs.col) {
     difference = "the cursors differ";
     return false;

@@ -14,7 +14,9 @@
 #include "platform/child/child_process.h"
 #include "platform/child/child_screen.h"
 #include "platform/child/child_view.h"
+#include "platform/child/vterm_library.h"
 #include "platform/machine/console.h"
+#include "platform/machine/exec_error.h"
 #include "platform/machine/pump.h"
 #include "platform/machine/signals.h"
 #include "platform/vt/renderer.h"
@@ -250,6 +252,8 @@ ChildResult WindowRelay::Run(const ChildCommand& command, const Frame& frame) {
 }
 
 ChildResult WindowHost::RunChild(const ChildCommand& command, const Frame& frame) {
+  // The child's screen is kept by libvterm, loaded at the first child.
+  if (Vterm() == nullptr) return ChildResult{ProgramErrorCode(ELIBACC), 0};
   WindowRelay relay(*this, frame.screen.mode.rows > 25 ? 50 : 25);
   return relay.Run(command, frame);
 }
