@@ -271,7 +271,12 @@ void TerminalHost::Present(const Frame& frame) {
   AfterSignals();
   frameBytes_.clear();
   renderer_.Render(frame, Now(), frameBytes_);
-  if (!frameBytes_.empty()) Write(frameBytes_);
+  if (frameBytes_.empty()) return;
+  Write(frameBytes_);
+  if (!frameShown_) {
+    frameShown_ = true;
+    AudioFirstFrameShown();
+  }
 }
 
 void TerminalHost::Bell() {
