@@ -227,7 +227,7 @@ void OpenAudioInBackground() {
     OpenDevice();
     // SDL keeps its error messages per thread; this thread is not SDL's
     // own, so they are given back here.
-    Sdl()->TLSCleanup();
+    if (const SdlLibrary* sdl = Sdl()) sdl->TLSCleanup();
     gOpenerDone.store(true, std::memory_order_release);
   });
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
