@@ -7,7 +7,7 @@ menu waits for the end of its frame) to the end of the process.
 usage: bench/startup.py PROGRAM [RUNS]      (20 runs by default)
 
 Prints the median and the slowest run of each beside the targets (start-up
-median under 30 ms, no run over 60 ms)."""
+median under 10 ms, no run over 20 ms)."""
 import fcntl
 import os
 import pty
@@ -89,7 +89,7 @@ def main():
     if not starts:
         sys.exit(1)
     print(f"start-up to the menu drawn, {len(starts)} runs: median {statistics.median(starts):.1f} ms "
-          f"(target under 30), slowest {max(starts):.1f} ms (target at most 60), fastest {min(starts):.1f} ms")
+          f"(target under 10), slowest {max(starts):.1f} ms (target at most 20), fastest {min(starts):.1f} ms")
     print(f"SIGTERM on the menu to the end of the process: median {statistics.median(exits):.1f} ms, "
           f"slowest {max(exits):.1f} ms (no 100 ms join)")
 

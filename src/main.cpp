@@ -68,8 +68,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   InstallHost(host.get());
-  // The menu does not wait for the sound system.
-  OpenAudioInBackground();
+  // The menu does not wait for the sound system; on a terminal it does not
+  // wait for SDL to be loaded either, which the window has loaded already.
+  if (window) {
+    OpenAudioInBackground();
+  } else {
+    OpenAudioAfterFirstFrame();
+  }
   int exitCode = 0;
   std::string fatal;
   try {

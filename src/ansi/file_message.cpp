@@ -88,10 +88,14 @@ void ShowFileMessage(std::string_view message) {
 }
 
 void ShowFileError(std::string_view action, std::string_view path, int error) {
+  ShowFileError(action, path, OpenErrorText(error));
+}
+
+void ShowFileError(std::string_view action, std::string_view path, std::string_view reason) {
   const std::size_t slash = path.find_last_of('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::string before = HostTextCells(std::string(action) + ' ');
-  const std::string after = HostTextCells(": " + OpenErrorText(error));
+  const std::string after = HostTextCells(": " + std::string(reason));
   const std::size_t room = TextRoom();
   const std::size_t nameRoom = room > before.size() + after.size() ? room - before.size() - after.size() : 0;
   ShowFileMessage(before + CutMiddle(HostTextCells(name), nameRoom) + after);

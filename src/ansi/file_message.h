@@ -23,3 +23,5 @@ void ShowFileMessage(std::string_view text);
 // show names: a character without a CP437 glyph, or a byte that is no part
 // of UTF-8, as an inverted question mark.
 void ShowFileError(std::string_view action, std::string_view path, int error);
+// The same with the reason in words: "Cannot play SONG.MOD: libopenmpt.so.0: ...".
+void ShowFileError(std::string_view action, std::string_view path, std::string_view reason);

@@ -119,6 +119,10 @@ void StartModule(const std::string& path, int device, int rate, int option, int 
     ShowFileError("Cannot open", path, LastModuleOpenError());
     return;
   }
+  if (const std::string refusal = ModuleLibraryRefusal(); result == kNotAModule && !refusal.empty()) {
+    ShowFileError("Cannot play", path, refusal);
+    return;
+  }
   switch (result) {
     case kNotAModule:
       message = "Not a mod";

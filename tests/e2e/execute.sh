@@ -79,6 +79,8 @@ fi
 pick talk.exe
 if wait_for 5 pane_has exe "your name?"; then
   pass "the picked program runs and its output shows"
+  maps_name "$(cat "$work/exe/pid")" libvterm && pass "libvterm is loaded once a child runs" ||
+    fail "a child runs without libvterm in the program's maps"
   tmux_ send-keys -t exe "Ada Lovelace" Enter
   if wait_for 5 pane_has exe "child read [Ada Lovelace]" && [ "$(cat "$work/talk-read")" = "Ada Lovelace" ]; then
     pass "what is typed reaches the program"

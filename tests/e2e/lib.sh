@@ -63,6 +63,13 @@ measure() {
 }
 
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
+# maps_name PID WORD: a shared library whose file name holds WORD (libSDL2,
+# libopenmpt, libvterm) is mapped into the running process; the names of
+# those that are go to $work/maps-named.
+maps_name() {
+  grep -oE '[^/ ]*'"$2"'[^/ ]*\.so[^/ ]*$' "/proc/$1/maps" 2>/dev/null | sort -u > "$work/maps-named"
+  [ -s "$work/maps-named" ]
+}
 
 # The end of a part: its checks decide the exit code, and a part that
 # checked and measured nothing has failed.

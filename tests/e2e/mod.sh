@@ -59,6 +59,8 @@ if menu_up mod && play_module mod h; then
     && pass "with a real device the menu offers the speaker and the Sound Blaster" \
     || fail "the device menu with a real device: $(cat "$work/mod/devices")"
   if wait_for 5 heard "$SDL_DISKAUDIOFILE"; then pass "the module is heard once the menu is back"; else fail "the module is not heard"; fi
+  maps_name "$(cat "$work/mod/pid")" libopenmpt && pass "libopenmpt is loaded once a module plays" ||
+    fail "a module plays without libopenmpt in the process's maps"
   # A display while it plays.
   tmux_ send-keys -t mod F3
   wait_for 5 pane_has mod "Select a File" && tmux_ send-keys -t mod Enter

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/audio/audio_mixer.h"
+#include "platform/audio/sdl_library.h"
 #include "platform/machine/pump.h"
 
 namespace {
@@ -34,6 +35,8 @@ char gDriver[32] = "";
 std::FILE* gLogFile = nullptr;
 std::thread gOpener;
 std::atomic<bool> gOpenerDone{false};
+// The opening waits for the host's first frame (OpenAudioAfterFirstFrame).
+bool gOpenAfterFirstFrame = false;
 
 // The device is paused while nothing sounds, and its lock held, so that no
 // callback runs and SDL's thread, which would go on writing silence a
@@ -62,7 +65,7 @@ void LogToFileOrNowhere(void*, int, SDL_LogPriority, const char* message) {
 }
 
 void RouteSdlLog() {
-  SDL_LogSetOutputFunction(LogToFileOrNowhere, nullptr);
+  Sdl()->LogSetOutputFunction(LogToFileOrNowhere, nullptr);
   if (gLogFile != nullptr) std::fclose(gLogFile);
   gLogFile = nullptr;
   if (const char* path = std::getenv("ANSISCOPE_AUDIO_LOG"); path != nullptr && *path != '\0') {
@@ -125,7 +128,7 @@ void FillBuffer(void*, Uint8* stream, int bytes) {
 // Starts SDL's audio on `driver` (null: the one SDL picks, SDL_AUDIODRIVER
 // first) and opens its default output.
 bool OpenOn(const char* driver) {
-  if (SDL_AudioInit(driver) != 0) return false;
+  if (Sdl()->AudioInit(driver) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kWantedRate;
   wanted.format = AUDIO_S16SYS;
@@ -136,19 +139,19 @@ bool OpenOn(const char* driver) {
   // No changes allowed: SDL converts to what the device takes. (Letting the
   // dummy driver round the buffer up to 512 frames corrupts SDL's heap.)
   // SDL opens the device paused; it is started when something sounds.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  const SDL_AudioDeviceID device = Sdl()->OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
-    SDL_AudioQuit();
+    Sdl()->AudioQuit();
     return false;
   }
   gRate.store(obtained.freq);
-  const char* name = SDL_GetCurrentAudioDriver();
+  const char* name = Sdl()->GetCurrentAudioDriver();
   std::snprintf(gDriver, sizeof gDriver, "%s", name != nullptr ? name : "");
   gHoldLock = std::strcmp(gDriver, "disk") != 0;
   // It starts silent; the program's thread pauses it once a buffer of
   // silence has been mixed.
   gPaused = false;
-  SDL_PauseAudioDevice(device, 0);
+  Sdl()->PauseAudioDevice(device, 0);
   gDevice.store(device, std::memory_order_release);
   return true;
 }
@@ -156,9 +159,9 @@ bool OpenOn(const char* driver) {
 void Hold(SDL_AudioDeviceID device, bool hold) {
   if (!gHoldLock) return;
   if (hold) {
-    SDL_LockAudioDevice(device);
+    Sdl()->LockAudioDevice(device);
   } else {
-    SDL_UnlockAudioDevice(device);
+    Sdl()->UnlockAudioDevice(device);
   }
 }
 
@@ -172,10 +175,10 @@ void UpdatePause() {
     // The first buffer after a pause plays from now, not from the pause.
     gWindowKnown = false;
     Hold(device, false);
-    SDL_PauseAudioDevice(device, 0);
+    Sdl()->PauseAudioDevice(device, 0);
     gPaused = false;
   } else if (!gPaused && MixerIdle()) {
-    SDL_PauseAudioDevice(device, 1);
+    Sdl()->PauseAudioDevice(device, 1);
     Hold(device, true);
     gPaused = true;
   }
@@ -189,6 +192,8 @@ void JoinOpener() {
 // background opener.
 bool OpenDevice() {
   if (gDevice.load() != 0) return true;
+  // Without SDL there is no sound, as without a device.
+  if (Sdl() == nullptr) return false;
   RouteSdlLog();
   ResetSpeakerVoice();
   gWindowKnown = false;
@@ -222,15 +227,31 @@ void OpenAudioInBackground() {
     OpenDevice();
     // SDL keeps its error messages per thread; this thread is not SDL's
     // own, so they are given back here.
-    SDL_TLSCleanup();
+    if (const SdlLibrary* sdl = Sdl()) sdl->TLSCleanup();
     gOpenerDone.store(true, std::memory_order_release);
   });
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
-void WaitForAudioOpening() { JoinOpener(); }
+void OpenAudioAfterFirstFrame() {
+  if (gOpener.joinable() || gDevice.load() != 0) return;
+  SetPumpWaitHook(AudioUpkeep);
+  gOpenAfterFirstFrame = true;
+}
+
+void AudioFirstFrameShown() {
+  if (!gOpenAfterFirstFrame) return;
+  gOpenAfterFirstFrame = false;
+  OpenAudioInBackground();
+}
+
+void WaitForAudioOpening() {
+  AudioFirstFrameShown();
+  JoinOpener();
+}
 
 void CloseAudio() {
+  gOpenAfterFirstFrame = false;
   JoinOpener();
   SetPumpWaitHook(nullptr);
   const SDL_AudioDeviceID device = gDevice.load();
@@ -238,8 +259,8 @@ void CloseAudio() {
   // Closing waits for SDL's thread, which must not be left on the lock.
   if (gPaused) Hold(device, false);
   const int savedStderr = SilenceStderr();
-  SDL_CloseAudioDevice(device);
-  SDL_AudioQuit();
+  Sdl()->CloseAudioDevice(device);
+  Sdl()->AudioQuit();
   RestoreStderr(savedStderr);
   gDevice.store(0);
   gRate.store(0);
@@ -259,7 +280,7 @@ bool LeaveAudio() {
   // left with the drivers to the end of the process.
   const SDL_AudioDeviceID device = gDevice.load();
   if (device != 0 && !gPaused) {
-    SDL_PauseAudioDevice(device, 1);
+    Sdl()->PauseAudioDevice(device, 1);
     Hold(device, true);
     gPaused = true;
   }
@@ -296,7 +317,7 @@ void RemoveAudioVoice(AudioVoiceRender render) {
   // A callback that is running may still hold the voice; SDL's device lock
   // waits for it to finish.
   if (const SDL_AudioDeviceID device = gDevice.load(std::memory_order_acquire); device != 0) {
-    SDL_LockAudioDevice(device);
-    SDL_UnlockAudioDevice(device);
+    Sdl()->LockAudioDevice(device);
+    Sdl()->UnlockAudioDevice(device);
   }
 }

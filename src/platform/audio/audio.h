@@ -13,6 +13,12 @@ bool OpenAudio();
 // not wait for the sound system (which may probe drivers for a tenth of a
 // second). Until it has opened, tones are kept and sound once it has.
 void OpenAudioInBackground();
+// The same once the host has shown its first frame, which then does not
+// wait for SDL and its drivers to be loaded either (the terminal program):
+// the host calls AudioFirstFrameShown after it. What must know before then
+// whether a device answered (WaitForAudioOpening) starts the opening itself.
+void OpenAudioAfterFirstFrame();
+void AudioFirstFrameShown();
 // Waits for an opening under way, for what must know whether a device
 // answered (the choice of sound device); at once when none is.
 void WaitForAudioOpening();

@@ -1,7 +1,5 @@
 #include "platform/audio/mod_player.h"
 
-#include <libopenmpt/libopenmpt.h>
-#include <libopenmpt/libopenmpt_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/mod_voice.h"
+#include "platform/audio/openmpt_library.h"
 #include "platform/machine/open_for_reading.h"
 
 namespace {
@@ -69,14 +68,16 @@ int ReadModuleFile(const std::string& path, std::vector<unsigned char>& bytes, b
 openmpt_module_ext* LoadFromMemory(const void* data, std::size_t size, std::uint16_t& result) {
   result = kNotAModule;
   if (size == 0) return nullptr;
+  const OpenmptLibrary* openmpt = Openmpt();
+  if (openmpt == nullptr) return nullptr;
   int error = OPENMPT_ERROR_OK;
-  const int probe = openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, data, size, size, DropLogMessage,
+  const int probe = openmpt->probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, data, size, size, DropLogMessage,
                                               nullptr, KeepErrorQuiet, nullptr, &error, nullptr);
   if (error == OPENMPT_ERROR_OUT_OF_MEMORY) result = kModuleOutOfMemory;
   if (probe != OPENMPT_PROBE_FILE_HEADER_RESULT_SUCCESS) return nullptr;
   error = OPENMPT_ERROR_OK;
-  openmpt_module_ext* module = openmpt_module_ext_create_from_memory(data, size, DropLogMessage, nullptr, KeepErrorQuiet,
-                                                                     nullptr, &error, nullptr, nullptr);
+  openmpt_module_ext* module = openmpt->module_ext_create_from_memory(data, size, DropLogMessage, nullptr, KeepErrorQuiet,
+                                                                      nullptr, &error, nullptr, nullptr);
   if (module == nullptr) {
     result = error == OPENMPT_ERROR_OUT_OF_MEMORY ? kModuleOutOfMemory : kNotAModule;
     return nullptr;
@@ -93,7 +94,7 @@ void SetChannelVolumes(std::uint16_t v1, std::uint16_t v2, std::uint16_t v3, std
 
 std::uint16_t ProbeAndLoadModule(const void* bytes, std::size_t size) {
   std::uint16_t result = kNotAModule;
-  if (openmpt_module_ext* module = LoadFromMemory(bytes, size, result)) openmpt_module_ext_destroy(module);
+  if (openmpt_module_ext* module = LoadFromMemory(bytes, size, result)) Openmpt()->module_ext_destroy(module);
   return result;
 }
 
@@ -117,10 +118,10 @@ void LoadAndPlayModule(const std::string& path, int device, int rate, int, int l
   }
   openmpt_module_ext* module = LoadFromMemory(bytes.data(), bytes.size(), result);
   if (module == nullptr) return;
-  openmpt_module* plain = openmpt_module_ext_get_module(module);
-  openmpt_module_set_repeat_count(plain, loop == kLoopForever ? -1 : 0);
+  const OpenmptLibrary& openmpt = *Openmpt();
+  openmpt.module_set_repeat_count(openmpt.module_ext_get_module(module), loop == kLoopForever ? -1 : 0);
   if (!StartModVoice(module, rate, device == kPcSpeakerDevice)) {
-    openmpt_module_ext_destroy(module);
+    openmpt.module_ext_destroy(module);
     result = kModuleOutOfMemory;
     return;
   }
@@ -132,7 +133,7 @@ void LoadAndPlayModule(const std::string& path, int device, int rate, int, int l
 void StopModule() {
   if (gLoaded == nullptr) return;
   StopModVoice();
-  openmpt_module_ext_destroy(gLoaded);
+  Openmpt()->module_ext_destroy(gLoaded);
   gLoaded = nullptr;
   gStart = ModuleStart{};
 }
@@ -141,3 +142,5 @@ bool ModuleLoaded() { return gLoaded != nullptr; }
 ModuleStart LoadedModuleStart() { return gStart; }
 bool ModuleFinished() { return gLoaded != nullptr && ModVoiceFinished(); }
 int LastModuleOpenError() { return gLastOpenError; }
+
+std::string ModuleLibraryRefusal() { return Openmpt() == nullptr ? OpenmptLibraryError() : std::string(); }

@@ -60,6 +60,11 @@ bool ModuleFinished();
 // Why the last LoadAndPlayModule could not open or read its file: an errno
 // value or kNotRegularFile (platform/machine/open_for_reading.h); 0 when it could.
 int LastModuleOpenError();
+// Why no file can be played as a module at all: libopenmpt, which is loaded
+// at the first probe, could not be (the loader's message, which names it);
+// "" when it has been loaded or not yet been tried. Every file is then
+// result kNotAModule.
+std::string ModuleLibraryRefusal();
 
 // What libopenmpt makes of `bytes` as a whole file: kModulePlaying when it
 // loads (the module is freed again), kNotAModule or kModuleOutOfMemory

@@ -1,8 +1,5 @@
 #include "platform/audio/mod_voice.h"
 
-#include <libopenmpt/libopenmpt.h>
-#include <libopenmpt/libopenmpt_ext.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -10,6 +7,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mod_resampler.h"
+#include "platform/audio/openmpt_library.h"
 
 namespace {
 
@@ -44,8 +42,8 @@ void ApplyVolumes() {
   gAppliedVolumes = wanted;
   gVolumesApplied = true;
   if (!gHasInteractive) return;
-  openmpt_module* module = openmpt_module_ext_get_module(gModule);
-  const std::int32_t channels = openmpt_module_get_num_channels(module);
+  const OpenmptLibrary& openmpt = *Openmpt();
+  const std::int32_t channels = openmpt.module_get_num_channels(openmpt.module_ext_get_module(gModule));
   for (std::int32_t k = 0; k < channels; ++k) {
     const std::uint32_t volume = (wanted >> (8 * (k % 4))) & 0xFFu;
     gInteractive.set_channel_volume(gModule, k, volume / 255.0);
@@ -53,9 +51,10 @@ void ApplyVolumes() {
 }
 
 int RenderSource(void*, float* stereo, int frames) {
-  openmpt_module* module = openmpt_module_ext_get_module(gModule);
+  const OpenmptLibrary& openmpt = *Openmpt();
+  openmpt_module* module = openmpt.module_ext_get_module(gModule);
   const int got = static_cast<int>(
-      openmpt_module_read_interleaved_float_stereo(module, gSourceRate, static_cast<std::size_t>(frames), stereo));
+      openmpt.module_read_interleaved_float_stereo(module, gSourceRate, static_cast<std::size_t>(frames), stereo));
   if (gSpeaker) {
     const float pole = std::exp(-2.0f * 3.14159265f * 250.0f / static_cast<float>(gSourceRate));
     for (int i = 0; i < got; ++i) {
@@ -87,7 +86,7 @@ bool StartModVoice(openmpt_module_ext* module, int sourceRate, bool speaker) {
   gModule = module;
   gSourceRate = sourceRate;
   gSpeaker = speaker;
-  gHasInteractive = openmpt_module_ext_get_interface(module, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE, &gInteractive,
+  gHasInteractive = Openmpt()->module_ext_get_interface(module, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE, &gInteractive,
                                                      sizeof gInteractive) != 0;
   gOutputRate = 0;
   gVolumesApplied = false;

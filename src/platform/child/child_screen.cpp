@@ -1,10 +1,9 @@
 #include "platform/child/child_screen.h"
 
-#include <vterm.h>
-
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/child/vterm_library.h"
 #include "platform/text/utf8.h"
 
 namespace {
@@ -59,11 +58,11 @@ std::string PenOf(const VTermScreenCell& cell) {
 }  // namespace
 
 ChildScreen::ChildScreen(int columns, int rows)
-    : vt_(vterm_new(std::max(1, rows), std::max(1, columns))),
+    : vt_(Vterm()->create(std::max(1, rows), std::max(1, columns))),
       columns_(std::max(1, columns)),
       rows_(std::max(1, rows)) {
-  vterm_set_utf8(vt_, 1);
-  screen_ = vterm_obtain_screen(vt_);
+  Vterm()->set_utf8(vt_, 1);
+  screen_ = Vterm()->obtain_screen(vt_);
   static const VTermScreenCallbacks callbacks = [] {
     VTermScreenCallbacks c{};
     c.settermprop = [](VTermProp property, VTermValue* value, void* self) {
@@ -71,12 +70,12 @@ ChildScreen::ChildScreen(int columns, int rows)
     };
     return c;
   }();
-  vterm_screen_set_callbacks(screen_, &callbacks, this);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
+  Vterm()->screen_set_callbacks(screen_, &callbacks, this);
+  Vterm()->screen_enable_altscreen(screen_, 1);
+  Vterm()->screen_reset(screen_, 1);
 }
 
-ChildScreen::~ChildScreen() { vterm_free(vt_); }
+ChildScreen::~ChildScreen() { Vterm()->free(vt_); }
 
 int ChildScreen::OnProperty(int property, void* value, void* self) {
   ChildScreen& screen = *static_cast<ChildScreen*>(self);
@@ -106,8 +105,8 @@ void ChildScreen::Feed(std::string_view bytes) {
         // keeps them.
         static constexpr std::string_view kMouseOff =
             "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
-        vterm_input_write(vt_, bytes.data() + from, at + 1 - from);
-        vterm_input_write(vt_, kMouseOff.data(), kMouseOff.size());
+        Vterm()->input_write(vt_, bytes.data() + from, at + 1 - from);
+        Vterm()->input_write(vt_, kMouseOff.data(), kMouseOff.size());
         from = at + 1;
       }
     } else if (sequence_ == Sequence::kArguments && c >= 0x30 && c <= 0x3f) {
@@ -115,7 +114,7 @@ void ChildScreen::Feed(std::string_view bytes) {
       if (separators_ > kMostSeparators || (separator && separators_ == kMostSeparators)) {
         // Past the last argument kept: this byte and the rest of the arguments go.
         separators_ = kMostSeparators + 1;
-        vterm_input_write(vt_, bytes.data() + from, at - from);
+        Vterm()->input_write(vt_, bytes.data() + from, at - from);
         from = at + 1;
       } else if (separator) {
         ++separators_;
@@ -124,19 +123,19 @@ void ChildScreen::Feed(std::string_view bytes) {
       sequence_ = Sequence::kNone;
     }
   }
-  if (from < bytes.size()) vterm_input_write(vt_, bytes.data() + from, bytes.size() - from);
+  if (from < bytes.size()) Vterm()->input_write(vt_, bytes.data() + from, bytes.size() - from);
 }
 
 void ChildScreen::Resize(int columns, int rows) {
   columns_ = std::max(1, columns);
   rows_ = std::max(1, rows);
-  vterm_set_size(vt_, rows_, columns_);
+  Vterm()->set_size(vt_, rows_, columns_);
 }
 
 std::string ChildScreen::TextAt(int column, int row) const {
   VTermScreenCell cell{};
   std::string text;
-  if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell)) return text;
+  if (!Vterm()->screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell)) return text;
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0 && cell.chars[i] != 0xFFFFFFFFu; ++i) {
     AppendUtf8(text, static_cast<char32_t>(cell.chars[i]));
   }
@@ -149,7 +148,7 @@ void ChildScreen::NoteModes() {
   char buffer[512];
   // Its answers to the child's own questions went nowhere: the terminal
   // answered those.
-  while (vterm_output_read(vt_, buffer, sizeof buffer) > 0) {
+  while (Vterm()->output_read(vt_, buffer, sizeof buffer) > 0) {
   }
   // One at a time: libvterm keeps only a few answers' worth of output.
   static constexpr std::string_view kQuestions[] = {
@@ -158,8 +157,8 @@ void ChildScreen::NoteModes() {
   };
   std::string answers;
   for (const std::string_view question : kQuestions) {
-    vterm_input_write(vt_, question.data(), question.size());
-    for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;) answers.append(buffer, n);
+    Vterm()->input_write(vt_, question.data(), question.size());
+    for (std::size_t n; (n = Vterm()->output_read(vt_, buffer, sizeof buffer)) > 0;) answers.append(buffer, n);
   }
   ChildModes modes;
   for (std::size_t at = answers.find("\x1b[?"); at != std::string::npos; at = answers.find("\x1b[?", at + 1)) {
@@ -183,8 +182,8 @@ void ChildScreen::NoteModes() {
     }
   }
   // The keypad's mode shows only in what its keys send.
-  vterm_keyboard_key(vt_, VTERM_KEY_KP_0, VTERM_MOD_NONE);
-  const std::size_t n = vterm_output_read(vt_, buffer, sizeof buffer);
+  Vterm()->keyboard_key(vt_, VTERM_KEY_KP_0, VTERM_MOD_NONE);
+  const std::size_t n = Vterm()->output_read(vt_, buffer, sizeof buffer);
   modes.keypad = n >= 2 && buffer[0] == '\x1b' && buffer[1] == 'O';
   modes_ = modes;
 }
@@ -200,7 +199,7 @@ void ChildScreen::AppendRedraw(std::string& out) const {
     out += 'H';
     for (int column = 0; column < columns_;) {
       VTermScreenCell cell{};
-      vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+      Vterm()->screen_get_cell(screen_, VTermPos{row, column}, &cell);
       const std::string cellPen = PenOf(cell);
       if (cellPen != pen) {
         out += cellPen;
@@ -212,7 +211,7 @@ void ChildScreen::AppendRedraw(std::string& out) const {
         int run = 1;
         while (column + run < columns_) {
           VTermScreenCell next{};
-          vterm_screen_get_cell(screen_, VTermPos{row, column + run}, &next);
+          Vterm()->screen_get_cell(screen_, VTermPos{row, column + run}, &next);
           if (next.chars[0] != 0 || PenOf(next) != cellPen) break;
           ++run;
         }
@@ -235,27 +234,27 @@ void ChildScreen::AppendRedraw(std::string& out) const {
     }
   }
   VTermPos cursor{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+  Vterm()->state_get_cursorpos(Vterm()->obtain_state(vt_), &cursor);
   // The pen the child had in effect, so that what it writes next without
   // setting colours comes out as it would have.
   VTermScreenCell penCell{};
   VTermValue value{};
-  VTermState* state = vterm_obtain_state(vt_);
-  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &value);
+  VTermState* state = Vterm()->obtain_state(vt_);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_BOLD, &value);
   penCell.attrs.bold = value.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_ITALIC, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_ITALIC, &value);
   penCell.attrs.italic = value.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
   penCell.attrs.underline = static_cast<unsigned>(value.number) & 3u;
-  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_BLINK, &value);
   penCell.attrs.blink = value.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
   penCell.attrs.reverse = value.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_STRIKE, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_STRIKE, &value);
   penCell.attrs.strike = value.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
   penCell.fg = value.color;
-  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+  Vterm()->state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
   penCell.bg = value.color;
   out += PenOf(penCell);
   // The child's modes, the region and origin first: both move the cursor.
@@ -319,8 +318,8 @@ bool ChildScreen::SameAs(const ChildScreen& other, std::string& difference) cons
   for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < columns_; ++column) {
       VTermScreenCell a{}, b{};
-      vterm_screen_get_cell(screen_, VTermPos{row, column}, &a);
-      vterm_screen_get_cell(other.screen_, VTermPos{row, column}, &b);
+      Vterm()->screen_get_cell(screen_, VTermPos{row, column}, &a);
+      Vterm()->screen_get_cell(other.screen_, VTermPos{row, column}, &b);
       if (!SameCell(a, b)) {
         difference = "cell " + std::to_string(column + 1) + "," + std::to_string(row + 1) + ": \"" +
                      TextAt(column + 1, row + 1) + "\" against \"" + other.TextAt(column + 1, row + 1) + "\"";
@@ -329,8 +328,8 @@ bool ChildScreen::SameAs(const ChildScreen& other, std::string& difference) cons
     }
   }
   VTermPos mine{}, theirs{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &mine);
-  vterm_state_get_cursorpos(vterm_obtain_state(other.vt_), &theirs);
+  Vterm()->state_get_cursorpos(Vterm()->obtain_state(vt_), &mine);
+  Vterm()->state_get_cursorpos(Vterm()->obtain_state(other.vt_), &theirs);
   if (mine.row != theirs.row || mine.col != theirs.col) {
     difference = "the cursors differ";
     return false;

@@ -25,6 +25,7 @@ struct ChildModes {
 
 class ChildScreen {
  public:
+  // Only once libvterm has been loaded (Vterm() in platform/child/vterm_library.h).
   ChildScreen(int columns, int rows);
   ~ChildScreen();
   ChildScreen(const ChildScreen&) = delete;

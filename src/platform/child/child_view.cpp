@@ -1,10 +1,9 @@
 #include "platform/child/child_view.h"
 
-#include <vterm.h>
-
 #include <algorithm>
 #include <utility>
 
+#include "platform/child/vterm_library.h"
 #include "platform/text/cp437.h"
 #include "platform/text/palette.h"
 #include "platform/text/utf8.h"
@@ -65,7 +64,7 @@ void ChildScreenCells(const ChildScreen& child, ScreenModel& into) {
       std::uint8_t code = ' ';
       int foreground = 7, background = 0;
       if (row <= child.rows() && column <= child.columns() &&
-          vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell)) {
+          Vterm()->screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell)) {
         const char32_t u = cell.chars[0];
         if (u != 0 && u != 0xFFFFFFFFu) {
           const int cp = UnicodeToCp437(u);
@@ -80,7 +79,7 @@ void ChildScreenCells(const ChildScreen& child, ScreenModel& into) {
     }
   }
   VTermPos cursor{};
-  vterm_state_get_cursorpos(vterm_obtain_state(child.Terminal()), &cursor);
+  Vterm()->state_get_cursorpos(Vterm()->obtain_state(child.Terminal()), &cursor);
   into.cursorColumn = std::min(cursor.col + 1, into.mode.columns);
   into.cursorRow = std::min(cursor.row + 1, into.mode.rows);
   into.cursorStart = child.cursorVisible() ? 6 : 32;

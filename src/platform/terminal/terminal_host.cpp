@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/audio/audio.h"
+#include "platform/child/vterm_library.h"
 #include "platform/machine/exec_error.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/signals.h"
@@ -270,7 +271,12 @@ void TerminalHost::Present(const Frame& frame) {
   AfterSignals();
   frameBytes_.clear();
   renderer_.Render(frame, Now(), frameBytes_);
-  if (!frameBytes_.empty()) Write(frameBytes_);
+  if (frameBytes_.empty()) return;
+  Write(frameBytes_);
+  if (!frameShown_) {
+    frameShown_ = true;
+    AudioFirstFrameShown();
+  }
 }
 
 void TerminalHost::Bell() {
@@ -302,6 +308,8 @@ bool TerminalHost::CanReportMouse() {
 // every mode the child may have left reset, measured anew and drawn whole.
 ChildResult TerminalHost::RunChild(const ChildCommand& command, const Frame& frame) {
   if (!outputOpen_ || !inputOpen_) return ChildResult{ProgramErrorCode(EIO), 0};
+  // The child's screen is kept by libvterm, loaded at the first child.
+  if (Vterm() == nullptr) return ChildResult{ProgramErrorCode(ELIBACC), 0};
   if (mouseReporting_) Write(kMouseOff);
   RelayTerminal terminal{input_, output_, userMode_, renderer_, mouseReporting_ ? kMouseOn : ""};
   const ChildResult result = RelayChild(terminal, command, frame);

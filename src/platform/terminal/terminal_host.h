@@ -50,6 +50,7 @@ class TerminalHost : public Host {
   int input_, output_;
   bool inputOpen_ = true, outputOpen_ = true;
   bool outputLossTold_ = false;
+  bool frameShown_ = false;  // a first frame has been written
   Renderer renderer_;
   InputDecoder decoder_;
   std::vector<InputEvent> decoded_;

@@ -11,10 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/sdl_library.h"
 #include "platform/child/child_process.h"
 #include "platform/child/child_screen.h"
 #include "platform/child/child_view.h"
+#include "platform/child/vterm_library.h"
 #include "platform/machine/console.h"
+#include "platform/machine/exec_error.h"
 #include "platform/machine/pump.h"
 #include "platform/machine/signals.h"
 #include "platform/vt/renderer.h"
@@ -109,7 +112,7 @@ void WindowRelay::UserKey(const std::string& bytes) {
 
 void WindowRelay::Events() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (Sdl()->PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
         endingSignal_ = SIGTERM;  // the window closed: the program ends, the child's session first
@@ -223,8 +226,8 @@ ChildResult WindowRelay::Run(const ChildCommand& command, const Frame& frame) {
     if (dirty_) wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(host_.refreshInterval_));
     int timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 100));
     if (host_.connection_ < 0) timeout = std::min(timeout, 10);
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) timeout = 0;
+    Sdl()->PumpEvents();
+    if (Sdl()->PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) timeout = 0;
     pollfd fds[3] = {
         {SignalWakeDescriptor(), POLLIN, 0},
         {host_.connection_, POLLIN, 0},
@@ -250,6 +253,8 @@ ChildResult WindowRelay::Run(const ChildCommand& command, const Frame& frame) {
 }
 
 ChildResult WindowHost::RunChild(const ChildCommand& command, const Frame& frame) {
+  // The child's screen is kept by libvterm, loaded at the first child.
+  if (Vterm() == nullptr) return ChildResult{ProgramErrorCode(ELIBACC), 0};
   WindowRelay relay(*this, frame.screen.mode.rows > 25 ? 50 : 25);
   return relay.Run(command, frame);
 }

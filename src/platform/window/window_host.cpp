@@ -1,3 +1,4 @@
+#include "platform/audio/sdl_library.h"
 #include "platform/window/window_host.h"
 
 #include <fcntl.h>
@@ -42,54 +43,59 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::string& error) {
   auto font16 = std::make_unique<CellFont>();
   auto font8 = std::make_unique<CellFont>();
   if (!LoadVgaFont(16, *font16, error) || !LoadVgaFont(8, *font8, error)) return nullptr;
+  // SDL is loaded now, the first thing of the window.
+  if (Sdl() == nullptr) {
+    error = "cannot open a window: " + SdlLibraryError();
+    return nullptr;
+  }
   // The process's signals are answered by the program's own handlers,
   // which wake the wait below; SDL's would turn them into a quit event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's pixels go to the display as they are, only the rectangles
   // that changed; a GPU (or its software stand-in, which costs whole cores)
   // would only copy them once more.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Sdl()->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Only the display the environment names: SDL would otherwise try the
   // others in turn (their libraries writing their complaints to the
   // terminal) and settle for one that shows nothing.
   if (!Set("SDL_VIDEODRIVER")) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, Set("DISPLAY") && Set("WAYLAND_DISPLAY") ? "x11,wayland"
-                                      : Set("DISPLAY")                         ? "x11"
-                                                                               : "wayland");
+    Sdl()->SetHint(SDL_HINT_VIDEODRIVER, Set("DISPLAY") && Set("WAYLAND_DISPLAY") ? "x11,wayland"
+                                         : Set("DISPLAY")                         ? "x11"
+                                                                                  : "wayland");
   }
   // The display's own libraries say what they miss on standard error; the
   // program says it once, in its own line.
   const int savedError = dup(STDERR_FILENO);
   const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (savedError >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
-  const int initialised = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  const int initialised = Sdl()->InitSubSystem(SDL_INIT_VIDEO);
   if (savedError >= 0 && quiet >= 0) dup2(savedError, STDERR_FILENO);
   if (quiet >= 0) close(quiet);
   if (savedError >= 0) close(savedError);
   if (initialised != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = std::string("cannot open a window: ") + Sdl()->GetError();
     return nullptr;
   }
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const std::string driver = Sdl()->GetCurrentVideoDriver() ? Sdl()->GetCurrentVideoDriver() : "";
   if (driver != "x11" && driver != "wayland") {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl()->QuitSubSystem(SDL_INIT_VIDEO);
     error = "cannot open a window: no display answers (SDL's video driver is \"" + driver + "\")";
     return nullptr;
   }
   SDL_Rect usable{0, 0, 640, 480};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  if (Sdl()->GetDisplayUsableBounds(0, &usable) != 0) Sdl()->GetDisplayBounds(0, &usable);
   WindowLayout fitting;
   fitting.scale = FittingScale(usable.w, usable.h, true);
-  SDL_Window* window = SDL_CreateWindow("ansiscope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        fitting.Width(), fitting.Height(), SDL_WINDOW_RESIZABLE);
+  SDL_Window* window = Sdl()->CreateWindow("ansiscope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           fitting.Width(), fitting.Height(), SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = std::string("cannot open a window: ") + Sdl()->GetError();
+    Sdl()->QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   if (!InstallSignalHandlers(error)) {
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl()->DestroyWindow(window);
+    Sdl()->QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   return std::unique_ptr<WindowHost>(new WindowHost(window, std::move(font16), std::move(font8)));
@@ -99,21 +105,21 @@ WindowHost::WindowHost(SDL_Window* window, std::unique_ptr<CellFont> font16, std
     : window_(window), font16_(std::move(font16)), font8_(std::move(font8)), picture_(*font16_, *font8_) {
   connection_ = DisplayConnection(window_);
   SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+  if (Sdl()->GetCurrentDisplayMode(std::max(0, Sdl()->GetWindowDisplayIndex(window_)), &mode) == 0 &&
       mode.refresh_rate > 0) {
     refreshInterval_ = Milliseconds(1000 / mode.refresh_rate);
   }
-  SDL_SetWindowMinimumSize(window_, kWindowPictureWidth, kWindowPictureHeight * 6 / 5);
-  SDL_StartTextInput();
+  Sdl()->SetWindowMinimumSize(window_, kWindowPictureWidth, kWindowPictureHeight * 6 / 5);
+  Sdl()->StartTextInput();
   epoch_ = Now();
   lastShown_ = epoch_ - refreshInterval_;
   Relayout();
 }
 
 WindowHost::~WindowHost() {
-  SDL_StopTextInput();
-  SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  Sdl()->StopTextInput();
+  Sdl()->DestroyWindow(window_);
+  Sdl()->QuitSubSystem(SDL_INIT_VIDEO);
   RunUndoSteps();  // the signal handlers as they were
 }
 
@@ -121,7 +127,7 @@ TimePoint WindowHost::Now() { return Clock::now(); }
 
 void WindowHost::Relayout() {
   int width = 0, height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
+  Sdl()->GetWindowSize(window_, &width, &height);
   layout_ = LayoutIn(width, height, !squarePixels_);
   redrawAll_ = true;
   pumpDue_ = true;
@@ -132,12 +138,12 @@ void WindowHost::Relayout() {
 void WindowHost::FitWindow() {
   if (fullScreen_) return;
   SDL_Rect usable{0, 0, 640, 480};
-  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+  const int display = std::max(0, Sdl()->GetWindowDisplayIndex(window_));
+  if (Sdl()->GetDisplayUsableBounds(display, &usable) != 0) Sdl()->GetDisplayBounds(display, &usable);
   WindowLayout fitting;
   fitting.stretch = !squarePixels_;
   fitting.scale = FittingScale(usable.w, usable.h, !squarePixels_);
-  SDL_SetWindowSize(window_, fitting.Width(), fitting.Height());
+  Sdl()->SetWindowSize(window_, fitting.Width(), fitting.Height());
 }
 
 void WindowHost::SetSquarePixels(bool square) {
@@ -148,15 +154,15 @@ void WindowHost::SetSquarePixels(bool square) {
 
 void WindowHost::SetFullScreen(bool on) {
   fullScreen_ = on;
-  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Sdl()->SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   // Not every window manager gives the window its size back.
   FitWindow();
   Relayout();
 }
 
 void WindowHost::WaitUntil(TimePoint deadline) {
-  SDL_PumpEvents();
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+  Sdl()->PumpEvents();
+  if (Sdl()->PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
   const TimePoint now = Now();
   if (deadline <= now) return;
   const auto wait = std::chrono::ceil<Milliseconds>(deadline - now);
@@ -198,14 +204,14 @@ void WindowHost::ReadInput(std::vector<InputEvent>& events) {
   if (connection_ >= 0 && !pumpDue_) {
     pollfd display{connection_, POLLIN, 0};
     const bool readable = poll(&display, 1, 0) > 0;
-    if (!readable && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+    if (!readable && Sdl()->PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
       TakeSignals(events);
       return;
     }
   }
   pumpDue_ = false;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (Sdl()->PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
         // Closing the window ends the program as SIGTERM does.
@@ -296,13 +302,13 @@ void WindowHost::Present(const Frame& frame) {
 }
 
 void WindowHost::Show(const Frame& frame, TimePoint now) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = Sdl()->GetWindowSurface(window_);
   if (surface == nullptr) return;
   const bool mono = frame.screen.mode.mono;
   if (redrawAll_ || mono != paletteMono_) {
     for (int i = 0; i < 16; ++i) {
       const Rgb c = mono ? GreyOf(i) : VgaColour(i);
-      palette_[i] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
+      palette_[i] = Sdl()->MapRGB(surface->format, c.r, c.g, c.b);
     }
     paletteMono_ = mono;
     picture_.Invalidate();
@@ -320,12 +326,12 @@ void WindowHost::Show(const Frame& frame, TimePoint now) {
       layout_.top + layout_.Height() > surface->h) {
     return;
   }
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) Sdl()->LockSurface(surface);
   auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
   const int pitch = surface->pitch / 4;
   windowRects_.clear();
   if (redrawAll_) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    Sdl()->FillRect(surface, nullptr, Sdl()->MapRGB(surface->format, 0, 0, 0));
     windowRects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
   }
   for (const PictureRect& rect : changed_) {
@@ -335,9 +341,9 @@ void WindowHost::Show(const Frame& frame, TimePoint now) {
       windowRects_.push_back(SDL_Rect{drawn.x, drawn.y, drawn.width, drawn.height});
     }
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) Sdl()->UnlockSurface(surface);
   if (!windowRects_.empty()) {
-    SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(), static_cast<int>(windowRects_.size()));
+    Sdl()->UpdateWindowSurfaceRects(window_, windowRects_.data(), static_cast<int>(windowRects_.size()));
   }
   redrawAll_ = false;
   pumpDue_ = true;
@@ -357,7 +363,7 @@ void WindowHost::SetMouseReporting(bool on) {
   mouseReporting_ = on;
   // While the program reads the mouse it draws its own pointer, the text
   // cell of the PC's driver.
-  SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+  Sdl()->ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
 }
 
 bool WindowHost::CanReportMouse() { return true; }

@@ -1,0 +1,109 @@
+# What the program loads, read from /proc/PID/maps of the running process:
+# the libraries of the sound, the window, the modules and the child's
+# screen are loaded when those are first needed, not by the dynamic linker
+# at start. The pictures from the command line load none of them; the menu
+# neither libopenmpt nor libvterm, and SDL only once its first frame is on
+# the screen, when the sound opens. (mod, execute and the window tests check
+# that a module, a child and the window load theirs and work.)
+
+export SDL_AUDIODRIVER=dummy
+
+# --png on a batch long enough to be looked at while it works: its maps are
+# read over and over until it ends, each reading after its first picture.
+batch="$work/batch"
+mkdir -p "$batch" "$work/batch-out"
+for k in $(seq 1 1500); do cp "$art/sunrise.ans" "$batch/art$k.ans"; done
+"$program" --png --out "$work/batch-out" "$batch"/*.ans 2>"$work/batch.err" &
+png_pid=$!
+readings=0
+: > "$work/png-named"
+while kill -0 "$png_pid" 2>/dev/null; do
+  if [ -n "$(ls "$work/batch-out")" ] && cat "/proc/$png_pid/maps" > "$work/png-maps" 2>/dev/null &&
+    [ -s "$work/png-maps" ] && kill -0 "$png_pid" 2>/dev/null; then
+    readings=$((readings + 1))
+    for lib in libSDL2 libopenmpt libvterm; do
+      maps_name "$png_pid" "$lib" && cat "$work/maps-named" >> "$work/png-named"
+    done
+  fi
+  sleep 0.005
+done
+wait "$png_pid"
+code=$?
+[ "$code" = 0 ] && [ "$(ls "$work/batch-out" | wc -l)" = 1500 ] && pass "--png makes its 1500 pictures" ||
+  fail "--png ended with code $code and $(ls "$work/batch-out" | wc -l) pictures: $(head -n 3 "$work/batch.err")"
+if [ "$readings" = 0 ]; then
+  fail "--png ended before its maps could be read while it worked"
+elif [ -s "$work/png-named" ]; then
+  fail "--png, while it works, has loaded: $(sort -u "$work/png-named" | tr '\n' ' ')"
+else
+  pass "--png loads neither SDL, libopenmpt nor libvterm ($readings readings while it worked)"
+fi
+
+# --version and --help run to their end: what the dynamic linker loads for
+# them is what the program file needs, which names none of the three.
+for option in --version --help; do
+  "$program" "$option" > "$work/option.out" && [ -s "$work/option.out" ] && pass "$option answers" ||
+    fail "$option gives no answer"
+done
+if python3 - "$program" > "$work/needed" <<'PY'
+import struct, sys
+# The program file's DT_NEEDED entries, read from its dynamic section.
+data = open(sys.argv[1], "rb").read()
+assert data[:4] == b"\x7fELF" and data[4] == 2, "not a 64-bit ELF file"
+phoff, = struct.unpack_from("<Q", data, 0x20)
+phentsize, phnum = struct.unpack_from("<HH", data, 0x36)
+shoff, = struct.unpack_from("<Q", data, 0x28)
+dynamic = strtab_addr = None
+loads = []
+for i in range(phnum):
+    kind, _, offset, vaddr, _, filesz = struct.unpack_from("<IIQQQQ", data, phoff + i * phentsize)
+    if kind == 1:
+        loads.append((vaddr, offset, filesz))
+    if kind == 2:
+        dynamic = (offset, filesz)
+def file_offset(addr):
+    for vaddr, offset, size in loads:
+        if vaddr <= addr < vaddr + size:
+            return addr - vaddr + offset
+    raise SystemExit("an address outside the file")
+needed = []
+for at in range(dynamic[0], dynamic[0] + dynamic[1], 16):
+    tag, value = struct.unpack_from("<qQ", data, at)
+    if tag == 1:
+        needed.append(value)
+    if tag == 5:
+        strtab_addr = value
+strtab = file_offset(strtab_addr)
+for name in needed:
+    end = data.index(b"\0", strtab + name)
+    print(data[strtab + name:end].decode())
+PY
+then
+  grep -E 'SDL|openmpt|vterm' "$work/needed" > "$work/needed-named" &&
+    fail "the program file needs $(tr '\n' ' ' < "$work/needed-named")" ||
+    pass "the program file needs none of SDL, libopenmpt and libvterm ($(tr '\n' ' ' < "$work/needed"))"
+else
+  fail "the program file's needed libraries could not be read"
+fi
+
+# The menu: neither the modules' nor the child's library, and SDL once the
+# sound has opened behind the first frame.
+menu_up() { wait_for 10 row_has "$1" 7 "Change Directory"; }
+start menu 80 25
+if menu_up menu; then
+  menu_pid=$(cat "$work/menu/pid")
+  for lib in libopenmpt libvterm; do
+    maps_name "$menu_pid" "$lib" && fail "the menu has loaded $(cat "$work/maps-named")" ||
+      pass "the menu has not loaded $lib"
+  done
+  wait_for 10 maps_name "$menu_pid" libSDL2 && pass "SDL is loaded behind the menu, for the sound" ||
+    fail "the menu never loads SDL for its sound"
+  leave_program menu
+  wait_for 5 ended menu && [ "$(cat "$work/menu/rc")" = 0 ] && pass "the menu ends as usual" ||
+    fail "the menu did not end with code 0"
+else
+  fail "no menu; the pane shows:"
+  show_pane menu
+fi
+
+finish
