@@ -14,18 +14,15 @@ usage: bench/file_list.py PROGRAM [RUNS] [NAMES]   (15 runs, 20 000 names)
 The names are made once in a scratch directory: words, numbers, case,
 UTF-8 and a few bytes that are no UTF-8, all ending in .ans. Prints the
 medians side by side and the target (within 1.5x of `ls | less`)."""
-import fcntl
 import os
-import pty
 import random
-import select
 import shutil
 import statistics
-import struct
 import sys
 import tempfile
-import termios
 import time
+
+from pty_terminal import read_until, start_on_terminal
 
 MENU_TEXT = b"Change Directory"
 LIST_TEXT = b"Select a File"
@@ -49,35 +46,6 @@ def make_names(directory, count):
     for raw in made:
         with open(os.path.join(os.fsencode(directory), raw), "wb") as f:
             f.write(b"\x1b[0mx\r\n")
-
-
-def read_until(fd, done, limit_s):
-    seen = b""
-    end = time.monotonic() + limit_s
-    while time.monotonic() < end:
-        ready, _, _ = select.select([fd], [], [], max(0.0, end - time.monotonic()))
-        if not ready:
-            continue
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            return False, seen
-        if not chunk:
-            return False, seen
-        seen += chunk
-        if done is not None and done(seen):
-            return True, seen
-    return False, seen
-
-
-def start_on_terminal(argv, directory):
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(directory)
-        env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor", LESS="", LESSHISTFILE="-")
-        os.execvpe(argv[0], argv, env)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    return pid, fd
 
 
 def end_process(pid, fd):
@@ -112,7 +80,7 @@ def our_run(program, directory):
 
 def peer_run(directory, count):
     began = time.monotonic()
-    pid, fd = start_on_terminal(["sh", "-c", "ls | less"], directory)
+    pid, fd = start_on_terminal(["sh", "-c", "ls | less"], directory, LESS="", LESSHISTFILE="-")
     first = FIRST_NAME.encode()
     lines = min(count, 24) - 1  # below the first name on a page of 24
 

@@ -8,47 +8,21 @@ usage: bench/startup.py PROGRAM [RUNS]      (20 runs by default)
 
 Prints the median and the slowest run of each beside the targets (start-up
 median under 10 ms, no run over 20 ms)."""
-import fcntl
 import os
-import pty
 import select
 import statistics
-import struct
 import sys
-import termios
 import time
+
+from pty_terminal import read_until, start_on_terminal
 
 MENU_TEXT = b"Change Directory"
 
 
-def read_until(fd, needle, limit_s):
-    seen = b""
-    end = time.monotonic() + limit_s
-    while time.monotonic() < end:
-        ready, _, _ = select.select([fd], [], [], max(0.0, end - time.monotonic()))
-        if not ready:
-            continue
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            return False, seen
-        if not chunk:
-            return False, seen
-        seen += chunk
-        if needle is not None and needle in seen:
-            return True, seen
-    return False, seen
-
-
 def one_run(program, directory):
     began = time.monotonic()
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(directory)
-        env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
-        os.execve(program, [program], env)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    found, _ = read_until(fd, MENU_TEXT, 10)
+    pid, fd = start_on_terminal([program], directory)
+    found, _ = read_until(fd, lambda seen: MENU_TEXT in seen, 10)
     drawn = time.monotonic()
     if not found:
         os.kill(pid, 9)
