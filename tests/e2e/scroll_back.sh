@@ -1,6 +1,8 @@
 # The end of a picture taller than the screen: Home brings its first row
 # back, End its final screen, and Esc returns to the list; a picture that
 # never scrolled still ends on an arrow key, which the list then acts on.
+# With mouse support on, a notch of the wheel (an SGR report of button 64
+# or 65) moves the view three rows.
 
 mkdir -p "$work/tall/files"
 for n in $(seq -w 1 60); do printf 'tall line %s\r\n' "$n"; done > "$work/tall/files/tall60.ans"
@@ -69,6 +71,38 @@ if open_in_list tall short20.ans; then
     fi
   else
     fail "short20.ans does not come to a still end; the pane shows:"
+    show_pane tall
+  fi
+  tmux_ send-keys -t tall Escape
+  wait_for 5 row_has tall 7 "Change Directory" || fail "Esc in the list does not return to the menu"
+fi
+wheel() {  # wheel NAME 64|65: one notch up or down, the pointer at 40, 12
+  tmux_ send-keys -t "$1" -l $'\e'"[<$2;40;12M"
+}
+tmux_ send-keys -t tall m
+wait_for 5 pane_has tall "MOUSE SUPPORT" && tmux_ send-keys -t tall 1
+wait_for 5 row_has tall 7 "Change Directory" || { fail "no menu after the mouse dialog's \"1\":"; show_pane tall; }
+if open_in_list tall tall60.ans; then
+  tmux_ send-keys -t tall Enter
+  if wait_for 10 still_with tall "tall line 60" && row_has tall 1 "tall line 37"; then
+    wheel tall 64
+    if wait_for 5 row_has tall 1 "tall line 34"; then
+      wheel tall 65
+      wheel tall 65
+      if wait_for 5 row_has tall 1 "tall line 37" && row_has tall 24 "tall line 60"; then
+        pass "the wheel moves the held view three rows a notch, up and down to the final screen"
+      else
+        fail "two notches down do not bring the final screen back; the pane shows:"
+        show_pane tall
+      fi
+    else
+      fail "a notch up does not move the view three rows; the pane shows:"
+      show_pane tall
+    fi
+    tmux_ send-keys -t tall x
+    wait_for 5 pane_has tall "Select a File" || fail "x does not end the held picture with the mouse on"
+  else
+    fail "tall60.ans with the mouse on does not come to a still end; the pane shows:"
     show_pane tall
   fi
   tmux_ send-keys -t tall Escape
