@@ -51,6 +51,10 @@ class EndWait {
         } else if (!heldFromBefore_) {
           return EndInput::Button;
         }
+        // Notches turned before the wait (during the drawing, or left by
+        // the list) are not the user's moves of this view.
+        if (wheel && firstPoll_) ForgetWheelSteps();
+        firstPoll_ = false;
         if (wheel && (wheelStep = TakeWheelStep()) != 0) return EndInput::WheelStep;
       }
       if (KeyWaiting()) return EndInput::Key;
@@ -59,6 +63,7 @@ class EndWait {
 
  private:
   bool heldFromBefore_ = true;
+  bool firstPoll_ = true;
 };
 
 // The end of a picture whose rows scrolled off the top: a view as high as

@@ -722,6 +722,17 @@ TEST_F(ShowAnsiFileTest, EndOfAPictureScrollsBackOnlyWhenItsRowsLeftTheTop) {
   }
 }
 
+// Notches turned before the end (while the picture was drawn, or left
+// over from the list) do not move the view it starts on.
+TEST_F(ShowAnsiFileTest, WheelTurnedBeforeTheEndDoesNotMoveTheView) {
+  Settings.MouseEnabled = 1;
+  host.WheelAt(milliseconds(0), -2);
+  host.KeyAt(milliseconds(1000), 'x');
+  Display(NumberedLines(100), 0, 3);
+  ASSERT_EQ(gKeySightings.size(), 1u);
+  EXPECT_EQ(ViewOf(gKeySightings[0].screen), "R00077|      ");
+}
+
 // A scrolled picture held at its end costs nothing while no key comes:
 // the move to the top is shown once, and nothing is drawn for the minute
 // after it.
