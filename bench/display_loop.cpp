@@ -2,7 +2,8 @@
 // interpreter (AnsiRun after AnsiRun, as the display reads) and by the
 // display loop, which tests the keyboard before every run or item, on a host with the real clock that polls
 // a descriptor for input as the terminal host does. The loop's figure is
-// printed beside the bare one; the aim is a loop within 15% of it.
+// printed beside the bare one; the aim is a loop within 15% of it. The
+// loop that keeps the rows scrolling off is printed beside the loop.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
 #include "ansi/ansi_step.h"
+#include "ansi/kept_rows.h"
 #include "platform/machine/console.h"
 #include "platform/machine/host.h"
 
@@ -119,6 +121,36 @@ void BM_DisplayLoopAgainstBareInterpreter(benchmark::State& state) {
   InstallHost(nullptr);
 }
 BENCHMARK(BM_DisplayLoopAgainstBareInterpreter)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
+// The same loop while the rows that scroll off are kept for the end's
+// scroll-back, as a display keeps them, beside the loop without.
+void BM_DisplayLoopKeepingRows(benchmark::State& state) {
+  const std::string art = SampleArt();
+  MemoryHost host;
+  InstallHost(&host);
+  StartConsole();
+  double plain = 0, keeping = 0;
+  int kept = 0;
+  for (auto _ : state) {
+    plain += LoopSeconds(art);
+    KeptRows rows;
+    double seconds = 0;
+    {
+      const RowsKeptWhileShown keep(rows);
+      seconds = LoopSeconds(art);
+    }
+    kept = rows.Count();
+    keeping += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const double megabytes = static_cast<double>(art.size()) * static_cast<double>(state.iterations()) / 1e6;
+  state.counters["loop_MBps"] = megabytes / plain;
+  state.counters["keeping_MBps"] = megabytes / keeping;
+  state.counters["keeping_slower_pct"] = 100.0 * (keeping / plain - 1.0);
+  state.counters["rows_kept"] = kept;
+  InstallHost(nullptr);
+}
+BENCHMARK(BM_DisplayLoopKeepingRows)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 }  // namespace
 

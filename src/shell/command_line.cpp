@@ -112,6 +112,11 @@ std::string HelpText() {
          "Art with a SAUCE record that asks for iCE colours shows bright backgrounds\n"
          "instead of blink; the record itself is never drawn.\n"
          "\n"
+         "At the end of a picture taller than the screen, Up and Down move the view\n"
+         "a row, PgUp and PgDn a screen, Home to the top and End back to the final\n"
+         "screen (the wheel three rows a notch, with mouse support on); the last\n"
+         "10 000 rows that scrolled off are kept. Any other key or a click ends it.\n"
+         "\n"
          "Exit status: 0 after Exit in the menu, 1 when the terminal (or the display),\n"
          "DIR or FILE cannot be used (or after \"No sound\"), 2 for a wrong command\n"
          "line, 143 after SIGTERM or the window's closing, 255 after Ctrl-C.\n";

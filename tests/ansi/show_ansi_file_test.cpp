@@ -33,11 +33,13 @@ constexpr std::uint8_t kEsc = 27;
 struct KeySighting {
   std::uint8_t ascii;
   ScreenModel screen;
+  milliseconds lastFrameAt;  // when a frame last showed a change
 };
 std::vector<KeySighting> gKeySightings;
+ScriptedHost* gHost = nullptr;
 InterruptHandler gBiosKeyboard = nullptr;
 void WatchKey() {
-  gKeySightings.push_back({CurrentKeyEvent().ascii, Screen()});
+  gKeySightings.push_back({CurrentKeyEvent().ascii, Screen(), gHost->lastFrameAt});
   gBiosKeyboard();
 }
 
@@ -48,7 +50,6 @@ struct MessageSighting {
   std::uint8_t attribute;  // of the cell where the text begins
 };
 std::vector<MessageSighting> gMessages;
-ScriptedHost* gHost = nullptr;
 InterruptHandler gBiosTimer = nullptr;
 void WatchTick() {
   for (int row = 1; row <= ScreenRows(); ++row) {
@@ -581,6 +582,169 @@ TEST_F(ShowAnsiFileTest, FailedSnapshotShowsAMessageAndTheDisplayGoesOn) {
   }
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"art.ans"}) << "no partial or temporary file";
   EXPECT_EQ(Settings.CaptureNumber, 1);
+}
+
+// Lines "R00001" to "R<count>", each with its line end: the picture is one
+// row higher than its lines, the last row blank.
+std::string NumberedLines(int count) {
+  std::string art;
+  for (int line = 1; line <= count; ++line) art += "R" + std::to_string(100000 + line).substr(1) + "\r\n";
+  return art;
+}
+
+// The view as "first row|last row", six characters of each.
+std::string ViewOf(const ScreenModel& screen) {
+  auto label = [&screen](int row) {
+    std::string text;
+    for (int column = 1; column <= 6; ++column) text.push_back(static_cast<char>(screen.CharAt(column, row)));
+    return text;
+  };
+  return label(1) + "|" + label(screen.mode.rows);
+}
+
+// One input of the end's script: a key, or a turn of the wheel, or a click.
+struct EndInput {
+  std::uint8_t ascii = 0;
+  std::uint8_t scan = 0;
+  int notches = 0;
+  bool click = false;
+};
+EndInput Extended(std::uint8_t scan) { return {0, scan}; }
+EndInput Plain(std::uint8_t ascii) { return {ascii, 0}; }
+EndInput Wheel(int notches) { return {0, 0, notches}; }
+EndInput Click() { return {0, 0, 0, true}; }
+const EndInput kUp = Extended(72), kDown = Extended(80), kPageUp = Extended(73), kPageDown = Extended(81),
+               kHome = Extended(71), kEnd = Extended(79), kF1 = Extended(59);
+
+// The end of a picture: the inputs come 100 ms apart from 1000 ms on, the
+// last of them ends the wait, and the screen as each key arrives shows
+// what the keys before it did.
+TEST_F(ShowAnsiFileTest, EndOfAPictureScrollsBackOnlyWhenItsRowsLeftTheTop) {
+  struct Case {
+    std::string what;
+    int mode;
+    int lines;
+    bool mouse;
+    std::vector<EndInput> inputs;
+    std::vector<std::string> seen;  // ViewOf the screen as each key arrived
+    std::uint8_t lastKey;
+    std::uint8_t scanLeft = 0;  // the code left in the buffer, 0 for none
+    const char* capturedView = nullptr;  // ViewOf file0.cap, when one is written
+  };
+  const std::string final100 = "R00077|      ";
+  std::vector<Case> cases = {
+      {"Home shows rows 1-25, PgDn 26-50, End the final screen, Up and Down one row", 3, 100, false,
+       {kHome, kPageDown, kPageDown, kEnd, kUp, kDown, Plain('x')},
+       {final100, "R00001|R00025", "R00026|R00050", "R00051|R00075", final100, "R00076|R00100", final100},
+       'x'},
+      {"the view stops at the top and at the final screen", 3, 100, false,
+       {kHome, kUp, kPageUp, kEnd, kDown, kPageDown, Plain('x')},
+       {final100, "R00001|R00025", "R00001|R00025", "R00001|R00025", final100, final100, final100},
+       'x'},
+      {"s saves the view that is shown", 3, 100, false, {kHome, kDown, Plain('s')},
+       {final100, "R00001|R00025", "R00002|R00026"}, 's', 0, "R00002|R00026"},
+      {"another extended key ends the wait on its 0 and leaves its scan code", 3, 100, false, {kHome, kF1},
+       {final100, "R00001|R00025"}, 0, 59},
+      {"Esc ends the wait", 3, 100, false, {kPageUp, Plain(kEsc)}, {final100, "R00052|R00076"}, kEsc},
+      {"the wheel moves three rows a notch", 3, 100, true, {Wheel(-1), kUp, Wheel(1), Plain('x')},
+       {"R00074|R00098", "R00076|R00100"}, 'x'},
+      {"a click ends the wait and takes no snapshot", 3, 100, true, {kHome, Click()},
+       {final100}, 71},
+      {"80 x 50: a page is 50 rows", 259, 100, false, {kHome, kPageDown, kEnd, Plain('x')},
+       {"R00052|      ", "R00001|R00050", "R00051|R00100", "R00052|      "}, 'x'},
+      {"40 columns scroll as 80 do", 1, 100, false, {kHome, kPageDown, kEnd, Plain('x')},
+       {final100, "R00001|R00025", "R00026|R00050", final100}, 'x'},
+      {"a 25-row picture whose last line end scrolled its top row away", 3, 25, false, {kHome, kEnd, Plain('x')},
+       {"R00002|      ", "R00001|R00025", "R00002|      "}, 'x'},
+      {"only the last 10 000 rows that left are kept", 3, 10100, false, {kHome, kPageDown, kEnd, Plain('x')},
+       {"R10077|      ", "R00077|R00101", "R00102|R00126", "R10077|      "}, 'x'},
+  };
+  // A picture that never scrolled ends as it always did: every one of the
+  // keys ends the wait, its scan code left for the list.
+  for (const EndInput& key : {kUp, kDown, kPageUp, kPageDown, kHome, kEnd}) {
+    cases.push_back({"a picture that never scrolled: the extended key " + std::to_string(key.scan) + " ends the wait",
+                     3, 20, false, {key}, {"R00001|      "}, 0, key.scan});
+  }
+  cases.push_back({"a picture that never scrolled: a wheel notch does nothing", 3, 20, true, {Wheel(-1), Plain('x')},
+                   {"R00001|      "}, 'x'});
+  // Only the real extended keys move the view: the letters whose codes are
+  // their scan codes end the wait.
+  for (const char letter : std::string("HPIQGO")) {
+    cases.push_back({std::string("a scrolled picture: the letter ") + letter + " ends the wait", 3, 100, false,
+                     {Plain(static_cast<std::uint8_t>(letter))}, {final100},
+                     static_cast<std::uint8_t>(letter)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) fs::remove(entry.path());
+    Settings.CaptureNumber = 0;
+    Settings.MouseEnabled = c.mouse ? 1 : 0;
+    gKeySightings.clear();
+    host.Advance(milliseconds(5000));
+    const milliseconds start = Now();
+    milliseconds at = start + milliseconds(1000);
+    for (const EndInput& input : c.inputs) {
+      if (input.notches != 0) {
+        host.WheelAt(at, input.notches);
+      } else if (input.click) {
+        host.MouseAt(at, 10, 10, true);
+        host.MouseAt(at + milliseconds(50), 10, 10, false);
+      } else {
+        host.KeyAt(at, input.ascii, input.scan);
+      }
+      at += milliseconds(100);
+    }
+
+    Display(NumberedLines(c.lines), 0, c.mode);
+
+    EXPECT_EQ(Now() - start, milliseconds(1000 + 100 * (static_cast<int>(c.inputs.size()) - 1)));
+    std::vector<std::string> seen;
+    for (const KeySighting& sighting : gKeySightings) seen.push_back(ViewOf(sighting.screen));
+    EXPECT_EQ(seen, c.seen);
+    if (!gKeySightings.empty()) {
+      EXPECT_EQ(gKeySightings.back().screen.mode.columns, TextModeFor(c.mode).columns);
+    }
+    EXPECT_EQ(Settings.LastKey, c.lastKey);
+    if (c.scanLeft != 0) {
+      ASSERT_TRUE(KeyWaiting());
+      EXPECT_EQ(ReadKeyCode(), c.scanLeft);
+    }
+    if (c.capturedView != nullptr) {
+      const std::string bytes = ReadWholeFile("file0.cap");
+      ASSERT_EQ(bytes.size(), 4000u);
+      EXPECT_EQ(CaptureRow(bytes, 1, 6) + "|" + CaptureRow(bytes, 25, 6), c.capturedView);
+    } else {
+      EXPECT_FALSE(fs::exists("file0.cap"));
+    }
+    EXPECT_FALSE(KeyWaiting());
+    EXPECT_EQ(CurrentMode(), 3);
+    host.Advance(milliseconds(100));  // a click's button is up again
+  }
+}
+
+// Notches turned before the end (while the picture was drawn, or left
+// over from the list) do not move the view it starts on.
+TEST_F(ShowAnsiFileTest, WheelTurnedBeforeTheEndDoesNotMoveTheView) {
+  Settings.MouseEnabled = 1;
+  host.WheelAt(milliseconds(0), -2);
+  host.KeyAt(milliseconds(1000), 'x');
+  Display(NumberedLines(100), 0, 3);
+  ASSERT_EQ(gKeySightings.size(), 1u);
+  EXPECT_EQ(ViewOf(gKeySightings[0].screen), "R00077|      ");
+}
+
+// A scrolled picture held at its end costs nothing while no key comes:
+// the move to the top is shown once, and nothing is drawn for the minute
+// after it.
+TEST_F(ShowAnsiFileTest, HeldScrolledPictureDrawsNothingWhileNoKeyComes) {
+  Settings.MouseEnabled = 1;
+  host.ExtendedKeyAt(milliseconds(1000), 71);
+  host.KeyAt(milliseconds(61000), 'x');
+  Display(NumberedLines(1000), 0, 3);
+  ASSERT_EQ(gKeySightings.size(), 2u);
+  EXPECT_EQ(ViewOf(gKeySightings[1].screen), "R00001|R00025");
+  EXPECT_GE(gKeySightings[1].lastFrameAt, milliseconds(1000));
+  EXPECT_LE(gKeySightings[1].lastFrameAt, milliseconds(1000) + 2 * kFramePeriod);
 }
 
 }  // namespace

@@ -188,6 +188,45 @@ TEST(WindowHostFlow, KeysThroughSdlEventsPlayASampleAndItsSnapshotIsTheTerminalH
   fs::remove_all(terminalDir);
 }
 
+// The end of a tall picture in the window: Home and PgDn reach the window's
+// keys as the extended keys they are, and "s" takes the view they moved to.
+TEST(WindowHostFlow, TheEndOfATallPictureScrollsBackWithTheWindowsKeys) {
+  NEED_DISPLAY();
+  const fs::path dir = fs::temp_directory_path() / ("ansiscope-window-" + std::to_string(getpid()) + "-tall");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream art(dir / "tall60.ans", std::ios::binary);
+    for (int line = 1; line <= 60; ++line) art << "tall line " << (line < 10 ? "0" : "") << line << "\r\n";
+  }
+  fs::current_path(dir);
+  {
+    std::unique_ptr<WindowHost> window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    DrivenHost driven(*window, {
+        {"Change Directory", false, [] { PushKey(SDLK_F3); }},
+        {"tall60.ans", false, [] { PushKey(SDLK_RETURN); }},
+        {"tall line 60", true, [] { PushKey(SDLK_HOME); }},
+        {"tall line 01", false, [] { PushKey(SDLK_PAGEDOWN); }},
+        {"tall line 50", false, [] { PushKey(SDLK_s, "s"); }},
+        {"Select a File", false, [] { PushQuit(); }, {}, [&] { return fs::exists(dir / "file0.cap"); }},
+    });
+    RunProgram(driven);
+    EXPECT_TRUE(driven.Done());
+  }
+  const std::string capture = ReadFile(dir / "file0.cap");
+  ASSERT_EQ(capture.size(), 4000u);
+  auto rowText = [&capture](int row) {
+    std::string text;
+    for (int column = 0; column < 12; ++column) text += capture[2 * ((row - 1) * 80 + column)];
+    return text;
+  };
+  EXPECT_EQ(rowText(1), "tall line 26");
+  EXPECT_EQ(rowText(25), "tall line 50");
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(dir);
+}
+
 TEST(WindowHostChild, AProgramRunsInTheWindowReadsWhatIsTypedAndTheListComesBack) {
   NEED_DISPLAY();
   const fs::path dir = ArtDirectory("child");

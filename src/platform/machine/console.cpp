@@ -407,6 +407,8 @@ bool KeyCodeWaiting(std::uint8_t code) {
   });
 }
 
+std::uint8_t PendingScanCode() { return gScanPending ? gPendingScan : 0; }
+
 void PollPause() {
   CheckBreak();
   if (gScanPending || !gKeys.empty()) {

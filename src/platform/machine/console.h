@@ -61,6 +61,11 @@ inline bool KeyWaitingWithoutPause();
 // Whether the key code `code` waits anywhere in the buffer, behind other
 // keys too; takes nothing and does not pump.
 bool KeyCodeWaiting(std::uint8_t code);
+// After ReadKeyCode gave the 0 of an extended key: the scan code that the
+// next ReadKeyCode gives, so that a loop can tell the extended keys it acts
+// on from those it leaves for others. 0 when ReadKeyCode gives no scan code
+// next. Takes nothing and does not pump.
+std::uint8_t PendingScanCode();
 // DelayMs that ends early once a key code `code` waits, leaving it in the
 // buffer: true when the whole time passed, false when the key cut it short.
 bool DelayMsUnlessKey(unsigned ms, std::uint8_t code);
