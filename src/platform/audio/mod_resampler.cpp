@@ -138,6 +138,9 @@ template <int kStride, bool kInterpolate>
   run.fraction = fraction;
 }
 
+// The output frames that the laid-out cycle renders at once.
+constexpr int kGroup = 2 * kLanes;
+
 using Units8 = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
 
 // Eight frames' sums to whole 16-bit units as Units does, added to the
@@ -177,13 +180,13 @@ struct GroupRun {
   int outputStep;
 };
 
-// Renders run.groups groups of eight output frames: every column of a
-// group's weights takes one source frame of each side into the eight
-// sums, four columns at a time into sums of their own so that no sum
-// waits on the one before.
+// Renders run.groups groups of kGroup output frames: every column of a
+// group's weights (two vectors) takes one source frame of each side into
+// the group's sums, and the even and the odd columns go into sums of
+// their own so that no sum waits long on the one before.
 [[gnu::always_inline]] inline void RenderGroupsInline(GroupRun& run) {
   const GroupRun in = run;
-  const std::ptrdiff_t groupSize = static_cast<std::ptrdiff_t>(in.span) * kLanes;
+  const std::ptrdiff_t groupSize = static_cast<std::ptrdiff_t>(in.span) * kGroup;
   long first = in.first;
   int fraction = in.fraction;
   long group = in.group;
@@ -191,29 +194,33 @@ struct GroupRun {
     const float* w = in.cycle + group * groupSize;
     const float* l = in.left + first;
     const float* r = in.right + first;
-    Lanes left0{}, left1{}, left2{}, left3{}, right0{}, right1{}, right2{}, right3{};
+    Lanes leftLow0{}, leftHigh0{}, rightLow0{}, rightHigh0{}, leftLow1{}, leftHigh1{}, rightLow1{}, rightHigh1{};
     int c = 0;
-    for (; c + 4 <= in.span; c += 4) {
-      ANSISCOPE_LOAD_LANES(w0, w + c * kLanes);
-      ANSISCOPE_LOAD_LANES(w1, w + (c + 1) * kLanes);
-      ANSISCOPE_LOAD_LANES(w2, w + (c + 2) * kLanes);
-      ANSISCOPE_LOAD_LANES(w3, w + (c + 3) * kLanes);
-      left0 += w0 * l[c];
-      right0 += w0 * r[c];
-      left1 += w1 * l[c + 1];
-      right1 += w1 * r[c + 1];
-      left2 += w2 * l[c + 2];
-      right2 += w2 * r[c + 2];
-      left3 += w3 * l[c + 3];
-      right3 += w3 * r[c + 3];
+    for (; c + 2 <= in.span; c += 2) {
+      ANSISCOPE_LOAD_LANES(low0, w + c * kGroup);
+      ANSISCOPE_LOAD_LANES(high0, w + c * kGroup + kLanes);
+      ANSISCOPE_LOAD_LANES(low1, w + (c + 1) * kGroup);
+      ANSISCOPE_LOAD_LANES(high1, w + (c + 1) * kGroup + kLanes);
+      leftLow0 += low0 * l[c];
+      leftHigh0 += high0 * l[c];
+      rightLow0 += low0 * r[c];
+      rightHigh0 += high0 * r[c];
+      leftLow1 += low1 * l[c + 1];
+      leftHigh1 += high1 * l[c + 1];
+      rightLow1 += low1 * r[c + 1];
+      rightHigh1 += high1 * r[c + 1];
     }
-    for (; c < in.span; ++c) {
-      ANSISCOPE_LOAD_LANES(w0, w + c * kLanes);
-      left0 += w0 * l[c];
-      right0 += w0 * r[c];
+    if (c < in.span) {
+      ANSISCOPE_LOAD_LANES(low0, w + c * kGroup);
+      ANSISCOPE_LOAD_LANES(high0, w + c * kGroup + kLanes);
+      leftLow0 += low0 * l[c];
+      leftHigh0 += high0 * l[c];
+      rightLow0 += low0 * r[c];
+      rightHigh0 += high0 * r[c];
     }
-    AddUnits(in.mix + 2 * kLanes * n, ((left0 + left1) + (left2 + left3)) * in.scale,
-             ((right0 + right1) + (right2 + right3)) * in.scale);
+    std::int32_t* mix = in.mix + 2 * kGroup * n;
+    AddUnits(mix, (leftLow0 + leftLow1) * in.scale, (rightLow0 + rightLow1) * in.scale);
+    AddUnits(mix + 2 * kLanes, (leftHigh0 + leftHigh1) * in.scale, (rightHigh0 + rightHigh1) * in.scale);
     first += in.groupWhole;
     fraction += in.groupPart;
     if (fraction >= in.outputStep) {
@@ -303,28 +310,28 @@ void ModResampler::Reset(int sourceRate, int outputRate) {
 void ModResampler::LayOutCycle() {
   cycle_.clear();
   cycleSpan_ = 0;
-  cycleFrames_ = std::lcm(static_cast<long>(outputStep_), static_cast<long>(kLanes));
+  cycleFrames_ = std::lcm(static_cast<long>(outputStep_), static_cast<long>(kGroup));
   // Output frame j of the cycle: its window's first source frame, counted
   // from the cycle's, and its fraction.
   const auto firstOf = [&](long j) { return static_cast<long>(static_cast<long long>(j) * sourceStep_ / outputStep_); };
   const auto fractionOf = [&](long j) { return static_cast<int>(static_cast<long long>(j) * sourceStep_ % outputStep_); };
   long farthest = 0;  // how far a group's last window starts past its first
-  for (long j = 0; j < cycleFrames_; j += kLanes) farthest = std::max(farthest, firstOf(j + kLanes - 1) - firstOf(j));
+  for (long j = 0; j < cycleFrames_; j += kGroup) farthest = std::max(farthest, firstOf(j + kGroup - 1) - firstOf(j));
   const long span = taps_ + farthest;
   if (cycleFrames_ * span * static_cast<long>(sizeof(float)) > kMostCycleBytes) return;
   cycleSpan_ = static_cast<int>(span);
-  groupWhole_ = static_cast<int>(static_cast<long long>(kLanes) * sourceStep_ / outputStep_);
-  groupPart_ = static_cast<int>(static_cast<long long>(kLanes) * sourceStep_ % outputStep_);
+  groupWhole_ = static_cast<int>(static_cast<long long>(kGroup) * sourceStep_ / outputStep_);
+  groupPart_ = static_cast<int>(static_cast<long long>(kGroup) * sourceStep_ % outputStep_);
   cycle_.assign(static_cast<std::size_t>(cycleFrames_ * span), 0.0f);
   for (long j = 0; j < cycleFrames_; ++j) {
-    const long group = j / kLanes;
-    const int lane = static_cast<int>(j % kLanes);
-    const long offset = firstOf(j) - firstOf(group * kLanes);
+    const long group = j / kGroup;
+    const int lane = static_cast<int>(j % kGroup);
+    const long offset = firstOf(j) - firstOf(group * kGroup);
     const int fraction = fractionOf(j);
-    float* column = &cycle_[static_cast<std::size_t>((group * span + offset) * kLanes + lane)];
+    float* column = &cycle_[static_cast<std::size_t>((group * span + offset) * kGroup + lane)];
     if (exact_) {
       const float* row = &kernel_[static_cast<std::size_t>(fraction * stride_)];
-      for (int k = 0; k < taps_; ++k) column[k * kLanes] = row[k];
+      for (int k = 0; k < taps_; ++k) column[k * kGroup] = row[k];
     } else {
       // As the frame-by-frame rendering interpolates, in double precision.
       const double at = static_cast<double>(fraction) * rowsPerFraction_;
@@ -332,7 +339,7 @@ void ModResampler::LayOutCycle() {
       const double between = at - row;
       const float* here = &kernel_[static_cast<std::size_t>(2 * row * stride_)];
       const float* toNext = here + stride_;
-      for (int k = 0; k < taps_; ++k) column[k * kLanes] = static_cast<float>(here[k] + between * toNext[k]);
+      for (int k = 0; k < taps_; ++k) column[k * kGroup] = static_cast<float>(here[k] + between * toNext[k]);
     }
   }
 }
@@ -411,15 +418,15 @@ void ModResampler::Render(std::int32_t* mix, int frames, float gain, Source sour
   if (cycle_.empty() || ended_) {
     frameByFrame(frames);
   } else {
-    const int head = std::min(frames, static_cast<int>((kLanes - cycleAt_ % kLanes) % kLanes));
+    const int head = std::min(frames, static_cast<int>((kGroup - cycleAt_ % kGroup) % kGroup));
     frameByFrame(head);
-    const long cycleGroups = cycleFrames_ / kLanes;
+    const long cycleGroups = cycleFrames_ / kGroup;
     GroupRun groups{run.mix,
-                    (frames - head) / kLanes,
+                    (frames - head) / kGroup,
                     run.scale,
                     cycle_.data(),
                     cycleSpan_,
-                    ((cycleAt_ + head) / kLanes) % cycleGroups,
+                    ((cycleAt_ + head) / kGroup) % cycleGroups,
                     cycleGroups,
                     run.left,
                     run.right,
@@ -429,10 +436,10 @@ void ModResampler::Render(std::int32_t* mix, int frames, float gain, Source sour
                     groupPart_,
                     outputStep_};
     RenderGroups(groups);
-    run.mix += 2 * kLanes * groups.groups;
+    run.mix += 2 * kGroup * groups.groups;
     run.first = groups.first;
     run.fraction = groups.fraction;
-    frameByFrame(frames - head - kLanes * groups.groups);
+    frameByFrame(frames - head - kGroup * groups.groups);
   }
   cycleAt_ = (cycleAt_ + frames) % cycleFrames_;
   first_ = run.first;

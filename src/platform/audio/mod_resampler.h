@@ -17,12 +17,12 @@
 // time.
 //
 // The fractions repeat: after one cycle of output frames (the output's
-// step, rounded up to whole groups of eight) the output stands where it
+// step, rounded up to whole groups of sixteen) the output stands where it
 // started, some whole source frames on. Where the weights of a whole
 // cycle fit in kMostCycleBytes, they are laid out at Reset in groups of
-// eight output frames, column by column of the source frames that a group
-// spans, and a group is rendered as eight frames at once: each source
-// frame weighed into eight sums, with neither a row looked up nor a sum
+// sixteen output frames, column by column of the source frames that a
+// group spans, and a group is rendered as sixteen frames at once: each
+// source frame weighed into sixteen sums, with neither a row looked up nor a sum
 // folded per frame. A cycle's weights are the rows above (interpolated
 // ones interpolated once, in double precision), so the sound is theirs.
 #pragma once
@@ -51,7 +51,7 @@ class ModResampler {
   int LatencyFrames() const { return taps_ / 2; }
   // Whether every fraction has a row of its own (no interpolation).
   bool ExactRows() const { return exact_; }
-  // Whether a cycle's weights are laid out (groups rendered eight at once).
+  // Whether a cycle's weights are laid out (groups rendered sixteen at once).
   bool CycleLaidOut() const { return !cycle_.empty(); }
 
  private:
@@ -82,8 +82,8 @@ class ModResampler {
   // Interpolated: kPhases rows, each followed by its difference to the
   // next row.
   std::vector<float> kernel_;
-  // The cycle, when laid out: for each group of eight output frames,
-  // cycleSpan_ columns of eight weights, column c for the source frame c
+  // The cycle, when laid out: for each group of sixteen output frames,
+  // cycleSpan_ columns of sixteen weights, column c for the source frame c
   // past the group's first frame's window. cycleAt_ is where the output
   // stands in its cycle; a group moves it groupWhole_ source frames and
   // groupPart_ / outputStep_ of one on.
