@@ -98,11 +98,15 @@ struct HeldFrames {
   std::vector<float> stereo;
   std::size_t next = 0;  // in frames
   static int Pull(void* context, float* stereo, int frames) {
+    // In runs up to the end of the held second, as libopenmpt would write
+    // them: the copy is the stand-in for its rendering, not the mixer's work.
     auto& held = *static_cast<HeldFrames*>(context);
     const std::size_t count = held.stereo.size() / 2;
-    for (int i = 0; i < frames; ++i, held.next = (held.next + 1) % count) {
-      stereo[2 * i] = held.stereo[2 * held.next];
-      stereo[2 * i + 1] = held.stereo[2 * held.next + 1];
+    for (int done = 0; done < frames;) {
+      const int run = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(frames - done), count - held.next));
+      std::copy_n(held.stereo.begin() + static_cast<std::ptrdiff_t>(2 * held.next), 2 * run, stereo + 2 * done);
+      done += run;
+      held.next = (held.next + static_cast<std::size_t>(run)) % count;
     }
     return frames;
   }
@@ -245,7 +249,19 @@ BENCHMARK(ProgramVoice)
     ->Args({29999, kSoundBlasterDevice})
     ->Args({29999, kPcSpeakerDevice})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(MixingBesideLibopenmpt)->Arg(1001)->Arg(8000)->Arg(14000)->Arg(22050)->Arg(29999)->Unit(benchmark::kMillisecond);
+// The rates of the prompt's range: its ends, its default, the common
+// ones, and two that share no step with the output's 48000 Hz.
+BENCHMARK(MixingBesideLibopenmpt)
+    ->Arg(1001)
+    ->Arg(4999)
+    ->Arg(8000)
+    ->Arg(11025)
+    ->Arg(12347)
+    ->Arg(14000)
+    ->Arg(16000)
+    ->Arg(22050)
+    ->Arg(29999)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopLag)->Arg(1001)->Arg(29999)->Iterations(5);
 BENCHMARK(StartAndStopOnTheDevice)->Arg(1001)->Arg(29999)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -138,6 +138,102 @@ template <int kStride, bool kInterpolate>
   run.fraction = fraction;
 }
 
+// The output frames that the laid-out cycle renders at once.
+constexpr int kGroup = 2 * kLanes;
+
+using Units8 = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+
+// Eight frames' sums to whole 16-bit units as Units does, added to the
+// eight interleaved frames of `mix`.
+[[gnu::always_inline]] inline void AddUnits(std::int32_t* mix, const Lanes& left, const Lanes& right) {
+  const Lanes lowest = Lanes{} - kHeld, highest = Lanes{} + kHeld;
+  Lanes l = left < lowest ? lowest : left;
+  l = l > highest ? highest : l;
+  Lanes r = right < lowest ? lowest : right;
+  r = r > highest ? highest : r;
+  const Units8 leftUnits = __builtin_convertvector((l + kRounder) - kRounder, Units8);
+  const Units8 rightUnits = __builtin_convertvector((r + kRounder) - kRounder, Units8);
+  Units8 low, high;
+  std::memcpy(&low, mix, sizeof low);
+  std::memcpy(&high, mix + kLanes, sizeof high);
+  low += __builtin_shufflevector(leftUnits, rightUnits, 0, 8, 1, 9, 2, 10, 3, 11);
+  high += __builtin_shufflevector(leftUnits, rightUnits, 4, 12, 5, 13, 6, 14, 7, 15);
+  std::memcpy(mix, &low, sizeof low);
+  std::memcpy(mix + kLanes, &high, sizeof high);
+}
+
+// What one call renders through the laid-out cycle, the state it moves on.
+struct GroupRun {
+  std::int32_t* mix;
+  int groups;
+  float scale;
+  const float* cycle;
+  int span;
+  long group;  // the first group's place in the cycle
+  long cycleGroups;
+  const float* left;
+  const float* right;
+  long first;
+  int fraction;
+  int groupWhole;
+  int groupPart;
+  int outputStep;
+};
+
+// Renders run.groups groups of kGroup output frames: every column of a
+// group's weights (two vectors) takes one source frame of each side into
+// the group's sums, and the even and the odd columns go into sums of
+// their own so that no sum waits long on the one before.
+[[gnu::always_inline]] inline void RenderGroupsInline(GroupRun& run) {
+  const GroupRun in = run;
+  const std::ptrdiff_t groupSize = static_cast<std::ptrdiff_t>(in.span) * kGroup;
+  long first = in.first;
+  int fraction = in.fraction;
+  long group = in.group;
+  for (int n = 0; n < in.groups; ++n) {
+    const float* w = in.cycle + group * groupSize;
+    const float* l = in.left + first;
+    const float* r = in.right + first;
+    Lanes leftLow0{}, leftHigh0{}, rightLow0{}, rightHigh0{}, leftLow1{}, leftHigh1{}, rightLow1{}, rightHigh1{};
+    int c = 0;
+    for (; c + 2 <= in.span; c += 2) {
+      ANSISCOPE_LOAD_LANES(low0, w + c * kGroup);
+      ANSISCOPE_LOAD_LANES(high0, w + c * kGroup + kLanes);
+      ANSISCOPE_LOAD_LANES(low1, w + (c + 1) * kGroup);
+      ANSISCOPE_LOAD_LANES(high1, w + (c + 1) * kGroup + kLanes);
+      leftLow0 += low0 * l[c];
+      leftHigh0 += high0 * l[c];
+      rightLow0 += low0 * r[c];
+      rightHigh0 += high0 * r[c];
+      leftLow1 += low1 * l[c + 1];
+      leftHigh1 += high1 * l[c + 1];
+      rightLow1 += low1 * r[c + 1];
+      rightHigh1 += high1 * r[c + 1];
+    }
+    if (c < in.span) {
+      ANSISCOPE_LOAD_LANES(low0, w + c * kGroup);
+      ANSISCOPE_LOAD_LANES(high0, w + c * kGroup + kLanes);
+      leftLow0 += low0 * l[c];
+      leftHigh0 += high0 * l[c];
+      rightLow0 += low0 * r[c];
+      rightHigh0 += high0 * r[c];
+    }
+    std::int32_t* mix = in.mix + 2 * kGroup * n;
+    AddUnits(mix, (leftLow0 + leftLow1) * in.scale, (rightLow0 + rightLow1) * in.scale);
+    AddUnits(mix + 2 * kLanes, (leftHigh0 + leftHigh1) * in.scale, (rightHigh0 + rightHigh1) * in.scale);
+    first += in.groupWhole;
+    fraction += in.groupPart;
+    if (fraction >= in.outputStep) {
+      fraction -= in.outputStep;
+      ++first;
+    }
+    if (++group == in.cycleGroups) group = 0;
+  }
+  run.first = first;
+  run.fraction = fraction;
+  run.group = group;
+}
+
 template <bool kInterpolate>
 [[gnu::always_inline]] inline void RenderRunOfStride(int stride, Run& run) {
   switch (stride) {
@@ -158,6 +254,7 @@ template <bool kInterpolate>
 
 ANSISCOPE_RESAMPLER_CLONES void RenderExactRun(int stride, Run& run) { RenderRunOfStride<false>(stride, run); }
 ANSISCOPE_RESAMPLER_CLONES void RenderInterpolatedRun(int stride, Run& run) { RenderRunOfStride<true>(stride, run); }
+ANSISCOPE_RESAMPLER_CLONES void RenderGroups(GroupRun& run) { RenderGroupsInline(run); }
 
 static_assert(kResamplerTaps <= 32 && kResamplerTaps % kLanes == 0, "RenderRunOfStride covers strides up to 32");
 
@@ -196,15 +293,55 @@ void ModResampler::Reset(int sourceRate, int outputRate) {
       }
     }
   }
+  LayOutCycle();
+  room_ = std::max(stride_, cycleSpan_);
   // The window starts on taps_ frames of silence: the first output frame
   // is the moment before the source's first frame comes in.
   held_ = taps_;
-  left_.assign(static_cast<std::size_t>(held_ + stride_), 0.0f);
+  left_.assign(static_cast<std::size_t>(held_ + room_), 0.0f);
   right_.assign(left_.size(), 0.0f);
   first_ = 0;
   fraction_ = 0;
+  cycleAt_ = 0;
   ended_ = false;
   end_ = 0;
+}
+
+void ModResampler::LayOutCycle() {
+  cycle_.clear();
+  cycleSpan_ = 0;
+  cycleFrames_ = std::lcm(static_cast<long>(outputStep_), static_cast<long>(kGroup));
+  // Output frame j of the cycle: its window's first source frame, counted
+  // from the cycle's, and its fraction.
+  const auto firstOf = [&](long j) { return static_cast<long>(static_cast<long long>(j) * sourceStep_ / outputStep_); };
+  const auto fractionOf = [&](long j) { return static_cast<int>(static_cast<long long>(j) * sourceStep_ % outputStep_); };
+  long farthest = 0;  // how far a group's last window starts past its first
+  for (long j = 0; j < cycleFrames_; j += kGroup) farthest = std::max(farthest, firstOf(j + kGroup - 1) - firstOf(j));
+  const long span = taps_ + farthest;
+  if (cycleFrames_ * span * static_cast<long>(sizeof(float)) > kMostCycleBytes) return;
+  cycleSpan_ = static_cast<int>(span);
+  groupWhole_ = static_cast<int>(static_cast<long long>(kGroup) * sourceStep_ / outputStep_);
+  groupPart_ = static_cast<int>(static_cast<long long>(kGroup) * sourceStep_ % outputStep_);
+  cycle_.assign(static_cast<std::size_t>(cycleFrames_ * span), 0.0f);
+  for (long j = 0; j < cycleFrames_; ++j) {
+    const long group = j / kGroup;
+    const int lane = static_cast<int>(j % kGroup);
+    const long offset = firstOf(j) - firstOf(group * kGroup);
+    const int fraction = fractionOf(j);
+    float* column = &cycle_[static_cast<std::size_t>((group * span + offset) * kGroup + lane)];
+    if (exact_) {
+      const float* row = &kernel_[static_cast<std::size_t>(fraction * stride_)];
+      for (int k = 0; k < taps_; ++k) column[k * kGroup] = row[k];
+    } else {
+      // As the frame-by-frame rendering interpolates, in double precision.
+      const double at = static_cast<double>(fraction) * rowsPerFraction_;
+      const int row = std::min(static_cast<int>(at), kPhases - 1);
+      const double between = at - row;
+      const float* here = &kernel_[static_cast<std::size_t>(2 * row * stride_)];
+      const float* toNext = here + stride_;
+      for (int k = 0; k < taps_; ++k) column[k * kGroup] = static_cast<float>(here[k] + between * toNext[k]);
+    }
+  }
 }
 
 void ModResampler::Fill(Source source, void* context, long until) {
@@ -218,8 +355,8 @@ void ModResampler::Fill(Source source, void* context, long until) {
     first_ = 0;
   }
   if (until <= held_) return;
-  if (left_.size() < static_cast<std::size_t>(until + stride_)) {
-    left_.resize(static_cast<std::size_t>(until + stride_), 0.0f);
+  if (left_.size() < static_cast<std::size_t>(until + room_)) {
+    left_.resize(static_cast<std::size_t>(until + room_), 0.0f);
     right_.resize(left_.size(), 0.0f);
   }
   // Only as much is pulled as this call needs, so that the source is never
@@ -243,6 +380,9 @@ void ModResampler::Fill(Source source, void* context, long until) {
   std::fill(left_.begin() + held_, left_.begin() + until, 0.0f);
   std::fill(right_.begin() + held_, right_.begin() + until, 0.0f);
   held_ = until;
+  // The room past it weighs nothing, but is read: it is kept silent too.
+  std::fill(left_.begin() + held_, left_.begin() + held_ + room_, 0.0f);
+  std::fill(right_.begin() + held_, right_.begin() + held_ + room_, 0.0f);
 }
 
 void ModResampler::Render(std::int32_t* mix, int frames, float gain, Source source, void* context) {
@@ -264,11 +404,44 @@ void ModResampler::Render(std::int32_t* mix, int frames, float gain, Source sour
           static_cast<float>(rowsPerFraction_),
           kPhases - 1,
           ended_ ? end_ : lastFirst + 1};
-  if (exact_) {
-    RenderExactRun(stride_, run);
+  const auto frameByFrame = [&](int count) {
+    run.frames = count;
+    if (exact_) {
+      RenderExactRun(stride_, run);
+    } else {
+      RenderInterpolatedRun(stride_, run);
+    }
+    run.mix += 2 * count;
+  };
+  // Once the source has ended the output stops where its sound does, which
+  // only frame by frame rendering looks for.
+  if (cycle_.empty() || ended_) {
+    frameByFrame(frames);
   } else {
-    RenderInterpolatedRun(stride_, run);
+    const int head = std::min(frames, static_cast<int>((kGroup - cycleAt_ % kGroup) % kGroup));
+    frameByFrame(head);
+    const long cycleGroups = cycleFrames_ / kGroup;
+    GroupRun groups{run.mix,
+                    (frames - head) / kGroup,
+                    run.scale,
+                    cycle_.data(),
+                    cycleSpan_,
+                    ((cycleAt_ + head) / kGroup) % cycleGroups,
+                    cycleGroups,
+                    run.left,
+                    run.right,
+                    run.first,
+                    run.fraction,
+                    groupWhole_,
+                    groupPart_,
+                    outputStep_};
+    RenderGroups(groups);
+    run.mix += 2 * kGroup * groups.groups;
+    run.first = groups.first;
+    run.fraction = groups.fraction;
+    frameByFrame(frames - head - kGroup * groups.groups);
   }
+  cycleAt_ = (cycleAt_ + frames) % cycleFrames_;
   first_ = run.first;
   fraction_ = run.fraction;
 }

@@ -15,6 +15,16 @@
 // the two rows around its fraction. Rows and source sides are kept in
 // runs of memory that the compiler's vector operations take eight at a
 // time.
+//
+// The fractions repeat: after one cycle of output frames (the output's
+// step, rounded up to whole groups of sixteen) the output stands where it
+// started, some whole source frames on. Where the weights of a whole
+// cycle fit in kMostCycleBytes, they are laid out at Reset in groups of
+// sixteen output frames, column by column of the source frames that a
+// group spans, and a group is rendered as sixteen frames at once: each
+// source frame weighed into sixteen sums, with neither a row looked up nor a sum
+// folded per frame. A cycle's weights are the rows above (interpolated
+// ones interpolated once, in double precision), so the sound is theirs.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +51,15 @@ class ModResampler {
   int LatencyFrames() const { return taps_ / 2; }
   // Whether every fraction has a row of its own (no interpolation).
   bool ExactRows() const { return exact_; }
+  // Whether a cycle's weights are laid out (groups rendered sixteen at once).
+  bool CycleLaidOut() const { return !cycle_.empty(); }
 
  private:
   void Fill(Source source, void* context, long until);
+  void LayOutCycle();
+
+  // The most memory that one cycle's weights may take.
+  static constexpr long kMostCycleBytes = 8L << 20;
 
   // The rates' common step, at most this many fractions, gets a row each.
   static constexpr int kMostExactRows = 256;
@@ -66,11 +82,23 @@ class ModResampler {
   // Interpolated: kPhases rows, each followed by its difference to the
   // next row.
   std::vector<float> kernel_;
+  // The cycle, when laid out: for each group of sixteen output frames,
+  // cycleSpan_ columns of sixteen weights, column c for the source frame c
+  // past the group's first frame's window. cycleAt_ is where the output
+  // stands in its cycle; a group moves it groupWhole_ source frames and
+  // groupPart_ / outputStep_ of one on.
+  std::vector<float> cycle_;
+  int cycleSpan_ = 0;
+  long cycleFrames_ = 0;
+  long cycleAt_ = 0;
+  int groupWhole_ = 0;
+  int groupPart_ = 0;
   // The source's two sides, held from the window's first frame on (each
-  // call drops what the window has passed), with stride_ frames of room
-  // past what is held for the taps that weigh nothing.
+  // call drops what the window has passed), with room_ frames of room
+  // past what is held for the taps and columns that weigh nothing.
   std::vector<float> left_;
   std::vector<float> right_;
+  int room_ = 8;  // frames of room past what is held: the taps', or a group's span
   long held_ = 0;  // frames held: the source's, then silence once it ended
   std::vector<float> pulled_;  // one call's source frames, interleaved
   bool ended_ = false;

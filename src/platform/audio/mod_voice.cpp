@@ -88,7 +88,11 @@ bool StartModVoice(openmpt_module_ext* module, int sourceRate, bool speaker) {
   gSpeaker = speaker;
   gHasInteractive = Openmpt()->module_ext_get_interface(module, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE, &gInteractive,
                                                      sizeof gInteractive) != 0;
-  gOutputRate = 0;
+  // The resampler's tables take a few milliseconds to lay out for some
+  // rates: where the output's rate is known they are laid out here, before
+  // the voice is registered, and not in the audio thread's first buffer.
+  gOutputRate = AudioOutputRate();
+  if (gOutputRate > 0) gResampler.Reset(gSourceRate, gOutputRate);
   gVolumesApplied = false;
   gSpeakerLow = gSpeakerLast = 0;
   gFinished.store(false);

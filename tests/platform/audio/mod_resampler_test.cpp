@@ -143,10 +143,11 @@ TEST(ModResamplerTest, EachFrameIsTheKernelOverTheSourceAroundItWithinAStatedErr
     int rate;
     int output;
     bool exact;
+    bool cycle;  // rendered through the laid-out cycle, or frame by frame
   };
-  for (const Case c : {Case{14000, 48000, true}, Case{8000, 48000, true}, Case{1500, 44100, true},
-                       Case{22050, 48000, false}, Case{1001, 48000, false}, Case{29999, 48000, false},
-                       Case{29999, 22050, false}}) {
+  for (const Case c : {Case{14000, 48000, true, true}, Case{8000, 48000, true, true}, Case{1500, 44100, true, true},
+                       Case{22050, 48000, false, true}, Case{1001, 48000, false, true}, Case{29999, 48000, false, true},
+                       Case{29999, 22050, false, false}}) {
     SCOPED_TRACE(std::to_string(c.rate) + " to " + std::to_string(c.output));
     constexpr int kFrames = 4800;
     std::vector<float> noise(2 * 8192);  // more than any case's output frames step over
@@ -170,6 +171,7 @@ TEST(ModResamplerTest, EachFrameIsTheKernelOverTheSourceAroundItWithinAStatedErr
     ModResampler resampler;
     resampler.Reset(c.rate, c.output);
     EXPECT_EQ(resampler.ExactRows(), c.exact);
+    EXPECT_EQ(resampler.CycleLaidOut(), c.cycle);
     std::vector<std::int32_t> mix(2 * kFrames, 0);
     for (int done = 0; done < kFrames; done += 480) {
       resampler.Render(mix.data() + 2 * done, 480, 1.0f, Held::Pull, &held);
@@ -232,6 +234,37 @@ TEST(ModResamplerTest, EachFrameIsTheKernelOverTheSourceAroundItWithinAStatedErr
     } else {
       EXPECT_LE(worstTable, 1.0) << "in 16-bit units, from the interpolated table";
     }
+  }
+}
+
+// A cycle's groups start on whole groups of output frames: a call that
+// starts or ends inside one renders the frames around it one by one. The
+// sound does not depend on how the output is cut into calls.
+TEST(ModResamplerTest, CallsOfAnyLengthGiveTheSameSound) {
+  for (int rate : {1001, 8000, 11025, 22050, 29999}) {
+    SCOPED_TRACE(std::to_string(rate) + " Hz");
+    ToneSource whole{.hz = 0.37 * rate, .rate = rate};
+    ToneSource cut = whole;
+    ModResampler byBuffers, byPieces;
+    byBuffers.Reset(rate, kOutputRate);
+    byPieces.Reset(rate, kOutputRate);
+    ASSERT_TRUE(byPieces.CycleLaidOut());
+    constexpr int kFrames = 9600;
+    std::vector<std::int32_t> a(2 * kFrames, 0), b(2 * kFrames, 0);
+    for (int done = 0; done < kFrames; done += 480) byBuffers.Render(a.data() + 2 * done, 480, 1.0f, ToneSource::Pull, &whole);
+    const int pieces[] = {1, 15, 16, 17, 3, 250, 31, 7, 64, 2};
+    for (int done = 0, k = 0; done < kFrames; ++k) {
+      const int n = std::min(pieces[k % 10], kFrames - done);
+      byPieces.Render(b.data() + 2 * done, n, 1.0f, ToneSource::Pull, &cut);
+      done += n;
+    }
+    int worst = 0, loud = 0;
+    for (int i = 0; i < 2 * kFrames; ++i) {
+      worst = std::max(worst, std::abs(a[i] - b[i]));
+      loud = std::max(loud, std::abs(a[i]));
+    }
+    EXPECT_LE(worst, 1) << "in 16-bit units (the sums are taken in another order)";
+    EXPECT_GT(loud, 10000) << "the tone is heard";
   }
 }
 
