@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ansi/sauce.h"
+#include "platform/sauce/sauce.h"
 
 namespace {
 

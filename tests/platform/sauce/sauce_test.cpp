@@ -1,4 +1,4 @@
-#include "ansi/sauce.h"
+#include "platform/sauce/sauce.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sauce_bytes.h"
+#include "support/sauce_bytes.h"
 
 namespace {
 
