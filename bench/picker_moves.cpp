@@ -122,7 +122,9 @@ void BM_PickerMovesReadingRecords(benchmark::State& state) {
     cold += seconds;
     warm += WalkSeconds(host, *table);
     state.SetIterationTime(seconds);
-    if (table->notes.size() != static_cast<std::size_t>(kFileTableCapacity)) state.SkipWithError("not every entry was read");
+    if (table->notes.size() != static_cast<std::size_t>(kFileTableCapacity)) {
+      state.SkipWithError("not every entry was read");
+    }
     FreeFileTable(table);
     FreeFileTable(bare);
   }
