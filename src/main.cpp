@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/png_export.h"
+#include "files/record_info.h"
 #include "platform/audio/audio.h"
 #include "platform/machine/console.h"
 #include "platform/terminal/terminal_host.h"
@@ -48,6 +49,13 @@ int main(int argc, char** argv) {
     case StartAction::Usage:
       Complain(line.error);
       return 2;
+    case StartAction::Info: {
+      std::string out, errors;
+      const int status = RecordInfo(line.rest, out, errors);
+      std::fputs(out.c_str(), stdout);
+      std::fputs(errors.c_str(), stderr);
+      return status;
+    }
     case StartAction::Menu:
       break;
   }

@@ -3,7 +3,7 @@
 // an ordinary character (except in a file with Unix line ends, below).
 // The file is read through a fixed buffer, so a file of any size, or one
 // without any line end, is read in bounded memory. A file that ends in a
-// valid description record (ansi/sauce.h) ends where the record, or its
+// valid description record (platform/sauce/sauce.h) ends where the record, or its
 // comment block, begins: the record is never drawn.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "ansi/sauce.h"
+#include "platform/sauce/sauce.h"
 
 class AnsiReader {
  public:

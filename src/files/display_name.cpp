@@ -277,3 +277,39 @@ std::string KeepEndsOfCells(std::string_view cells, std::size_t width) {
   const std::size_t end = width - kMark.size() - start;
   return std::string(cells.substr(0, start)) + std::string(kMark) + std::string(cells.substr(cells.size() - end));
 }
+
+namespace {
+
+// A field of the record as the summary shows it: without the spaces that
+// pad or lead it.
+std::string_view Trimmed(std::string_view field) {
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  return field;
+}
+
+}  // namespace
+
+std::string SauceSummaryCells(const SauceRecord& sauce) {
+  const std::string_view title = Trimmed(sauce.title), author = Trimmed(sauce.author), group = Trimmed(sauce.group);
+  std::string summary;
+  if (!title.empty()) summary.append("\"").append(title).append("\"");
+  if (!author.empty() || !group.empty()) {
+    if (!summary.empty()) summary += ' ';
+    summary += "by ";
+    summary += author;
+    if (!author.empty() && !group.empty()) summary += " / ";
+    summary += group;
+  }
+  if (const std::optional<std::string> date = SauceDateText(sauce.date)) {
+    if (!summary.empty()) summary += ", ";
+    summary += *date;
+  }
+  return summary;
+}
+
+std::string FullNameCells(std::string_view hostName, std::string_view summary) {
+  std::string cells = HostTextCells(hostName);
+  if (!summary.empty()) cells.append("  ").append(summary);
+  return cells;
+}

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sauce/sauce.h"
 #include "platform/text/utf8.h"
 
 inline constexpr std::size_t kPickerNameColumns = 12;
@@ -59,3 +60,15 @@ std::string KeepEndOfCells(std::string_view cells, std::size_t width);
 // Cells cut to `width` by dropping their middle for a "..." mark, for a
 // file name whose start and end (its extension) both count.
 std::string KeepEndsOfCells(std::string_view cells, std::size_t width);
+
+// What a description record says of its art, as the picker shows it beside
+// the full name: "\"Title\" by Author / Group, 1996-11-02", each part left
+// out when the record leaves it blank (or, for the date, gives no day of
+// the calendar); empty when none is left. The record's text is CP437, so
+// its bytes are cells as they stand: a control byte shows as the PC's
+// glyph for it.
+std::string SauceSummaryCells(const SauceRecord& sauce);
+
+// The picker's full-name row: the name's cells, and two cells after them
+// the record's summary when there is one.
+std::string FullNameCells(std::string_view hostName, std::string_view summary);

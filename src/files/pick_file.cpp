@@ -1,7 +1,10 @@
 #include "files/pick_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +15,8 @@
 #include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
 #include "platform/machine/console.h"
+#include "platform/machine/open_for_reading.h"
+#include "platform/sauce/sauce.h"
 #include "screens/draw_screen.h"
 #include "state/program_settings.h"
 
@@ -47,7 +52,7 @@ constexpr char kSingleLine = '\xC4', kSingleLeft = '\xB4', kSingleRight = '\xC3'
 enum class PageTurn { None, Next, Previous };
 
 struct PickerState {
-  const FileNameTable* table = nullptr;
+  FileNameTable* table = nullptr;
   std::vector<std::string> shown;  // entry k as the list shows it: shown[k - 1]
   std::string sharedStart;         // what every entry leaves out, or empty
   int count = 0;
@@ -103,9 +108,27 @@ void WriteSharedStart(const PickerState& state) {
                  kFrameForeground, kDoubleLine, kDoubleLeft, kDoubleRight, kSharedStartEndColumn);
 }
 
+// What the entry's description record says, read from the end of its file
+// the first time the entry is highlighted and kept with the list: moving
+// over a list of thousands reads one file end a move at most, and opening
+// it reads none. A file that cannot be read has nothing to say.
+const std::string& RecordSummary(FileNameTable& table, int entry) {
+  const auto known = table.notes.find(entry);
+  if (known != table.notes.end()) return known->second;
+  std::string summary;
+  int error = 0;
+  const int fd = OpenForReading(FileTablePath(table, entry), FileKind::Regular, error);
+  if (fd >= 0) {
+    if (const std::optional<SauceRecord> sauce = ReadSauceOfDescriptor(fd)) summary = SauceSummaryCells(*sauce);
+    ::close(fd);
+  }
+  return table.notes.emplace(entry, std::move(summary)).first->second;
+}
+
 void WriteFullName(const PickerState& state) {
-  WriteEdgeLabel(kFullNameRow, HostTextCells(FileTableName(*state.table, state.Highlighted())), kFrameForeground,
-                 kDoubleLine, kDoubleLeft, kDoubleRight);
+  const int entry = state.Highlighted();
+  WriteEdgeLabel(kFullNameRow, FullNameCells(FileTableName(*state.table, entry), RecordSummary(*state.table, entry)),
+                 kFrameForeground, kDoubleLine, kDoubleLeft, kDoubleRight);
 }
 
 void WriteUnlistedNote(const FileNameTable& table) {
@@ -189,7 +212,7 @@ int WaitForKeyOrButton() {
 
 }  // namespace
 
-void PickFile(int& index, const FileNameTable& table, int count, std::uint8_t& exitFlag) {
+void PickFile(int& index, FileNameTable& table, int count, std::uint8_t& exitFlag) {
   const PointerAsFound pointer;
   PickerState state;
   state.table = &table;

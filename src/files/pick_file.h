@@ -10,5 +10,7 @@
 // pick or leave. A pick returns the picked entry in `index` and leaves
 // `exitFlag` alone; leaving returns count + 1 in `index` and sets
 // `exitFlag`. A looping caller opens it again with the index it returned,
-// and so comes back on the entry picked last.
-void PickFile(int& index, const FileNameTable& table, int count, std::uint8_t& exitFlag);
+// and so comes back on the entry picked last. The full name of the
+// highlighted entry shows what its file's description record says, read
+// once an entry and kept in the table's notes.
+void PickFile(int& index, FileNameTable& table, int count, std::uint8_t& exitFlag);

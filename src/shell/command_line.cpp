@@ -23,6 +23,7 @@ constexpr OptionRow kOptions[] = {
     {"-h", StartAction::Help},
     {"--version", StartAction::Version},
     {"-V", StartAction::Version},
+    {"--info", StartAction::Info},
 };
 
 const OptionRow* FindOption(std::string_view word) {
@@ -52,6 +53,30 @@ std::string Reason(const std::string& path, int error) {
   return "cannot open " + Quoted(path) + ": " + OpenErrorText(error);
 }
 
+// "--info FILE...": the option comes first and every word after it is a
+// file, but for options, which it has none of ("--" lets a name begin
+// with "-").
+CommandLine InfoLine(const std::vector<std::string>& words, std::size_t at) {
+  if (at != 0) return UsageError("'--info' comes before the files it reads");
+  CommandLine line;
+  line.action = StartAction::Info;
+  bool optionsEnded = false;
+  for (std::size_t i = at + 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+      return UsageError("'--info' takes no option '" + PrintableName(word) + "'");
+    }
+    if (word.empty()) return UsageError("an empty name is no file");
+    line.rest.push_back(word);
+  }
+  if (line.rest.empty()) return UsageError("'--info' needs at least one FILE");
+  return line;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(const std::vector<std::string>& words) {
@@ -67,6 +92,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& words) {
     if (!optionsEnded && word.size() > 1 && word[0] == '-') {
       const OptionRow* option = FindOption(word);
       if (option == nullptr) return UsageError("unknown option '" + PrintableName(word) + "'");
+      if (option->action == StartAction::Info) return InfoLine(words, i);
       // An option that prints and ends stands alone.
       if (words.size() != 1) return UsageError("'" + word + "' takes no other arguments");
       line.action = option->action;
@@ -87,6 +113,7 @@ std::string HelpText() {
          "       ansiscope --window [DIR | FILE]\n"
          "       ansiscope --png FILE... [--out DIR] [--mode 80x25|80x50|40x25]\n"
          "                 [--tall] [--jobs N] [--force]\n"
+         "       ansiscope --info FILE...\n"
          "       ansiscope --help | --version\n"
          "\n"
          "A menu-driven viewer for ANSI art that runs in a terminal the way a DOS\n"
@@ -106,6 +133,10 @@ std::string HelpText() {
          "                unless --force; --tall keeps the rows that scrolled off the\n"
          "                top; --jobs N workers (one a core by default); needs no\n"
          "                terminal; exit 0 when all were drawn, 1 when some were not\n"
+         "  --info        print what each FILE's SAUCE record says (title, author,\n"
+         "                group, date, sizes, type, iCE colours, font, comments) or\n"
+         "                that it has none; exit 0 when all could be read, 1 when\n"
+         "                some could not\n"
          "  -h, --help    show this text and exit\n"
          "  -V, --version show the version and exit\n"
          "\n"

@@ -16,6 +16,7 @@ enum class StartAction {
   Help,     // print the help to standard output and end with 0
   Version,  // print the version to standard output and end with 0
   Usage,    // a one-line error (in `error`) to standard error and end with 2
+  Info,     // print what the records of the files in `rest` say, end with 0 or 1
 };
 
 struct CommandLine {

@@ -30,6 +30,7 @@ void ResetFileTable(FileNameTable& table, std::string directory) {
   table.offsets.clear();
   table.offsets.push_back(0);
   table.unlisted = 0;
+  table.notes.clear();
 }
 
 bool AddFileName(FileNameTable& table, std::string_view name) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // 99 pages of 100 names: the picker's page field shows two digits.
@@ -16,6 +17,11 @@ struct FileNameTable {
   std::vector<char> names;             // every name back to back, no terminators
   std::vector<std::uint32_t> offsets;  // name k (from 1) is names[offsets[k-1], offsets[k])
   std::uint64_t unlisted = 0;          // names that belonged in the list but found it full
+  // What the picker read about entry k (from 1) the first time it was
+  // highlighted, as cells, under the key k: kept with the names and
+  // emptied with them, so that the picker opened again on the same list
+  // reads nothing again.
+  std::unordered_map<int, std::string> notes;
 };
 
 // A table with its storage reserved once, so that filling it allocates

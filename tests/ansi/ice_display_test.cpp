@@ -17,7 +17,7 @@
 #include "platform/machine/console.h"
 #include "platform/machine/pump.h"
 #include "platform/vt/renderer.h"
-#include "sauce_bytes.h"
+#include "support/sauce_bytes.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"
 

@@ -13,7 +13,7 @@
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
 #include "ansi/ansi_step.h"
-#include "ansi/sauce.h"
+#include "platform/sauce/sauce.h"
 #include "support/scripted_console.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "ansi/ansi_reader.h"
 #include "ansi_run.h"
-#include "sauce_bytes.h"
+#include "support/sauce_bytes.h"
 
 namespace {
 

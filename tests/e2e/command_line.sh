@@ -79,6 +79,39 @@ if [ $code = 1 ] && plain_text "$outside/err" && [[ $err == *'gone\x9D2;owned\xC
 else
   fail "a FILE named with C1 controls gives code $code, errors '$(cat -v "$outside/err")'"
 fi
+# --info prints a block a file from its record, without a terminal; a file
+# that cannot be read makes the exit code 1, no file at all is a usage error.
+python3 - "$outside/evil.ans" <<'PY'
+import sys
+record = b"SAUCE00" + b"\x1b]0;owned\x07 title".ljust(35) + b"author\x9b".ljust(20) + b"group".ljust(20)
+record += b"19961102" + bytes(4) + bytes([1, 1]) + bytes([80, 0, 25, 0, 0, 0, 0, 0]) + bytes([0, 1])
+record += b"IBM VGA".ljust(22, b"\0")
+open(sys.argv[1], "wb").write(b"\x1b[0mx\r\n\x1a" + record)
+PY
+run_plain --info "$art/welcome.ans" "$outside/evil.ans" "$art/skyline.ans"
+if [ $code = 0 ] && [ -z "$err" ] && plain_text "$outside/out" &&
+  grep -qx '  title:        Welcome to ansiscope' "$outside/out" &&
+  grep -qx '  title:        \\x1B\]0;owned\\x07 title' "$outside/out" &&
+  grep -qx '  author:       author¢' "$outside/out" && grep -qx '  date:         1996-11-02' "$outside/out" &&
+  grep -qx '  iCE colours:  yes' "$outside/out" && grep -qx "$art/skyline.ans: no SAUCE record" "$outside/out"; then
+  pass "--info prints each file's record, its controls as \\xNN, and exits 0"
+else
+  fail "--info gives code $code, errors '$err', output '$(cat -v "$outside/out")'"
+fi
+run_plain --info "$art/welcome.ans" "$work/no-such.ans"
+if [ $code = 1 ] && grep -qx '  title:        Welcome to ansiscope' "$outside/out" &&
+  [[ $err == "ansiscope: cannot read '$work/no-such.ans': No such file"* ]]; then
+  pass "--info names a file it cannot read and exits 1"
+else
+  fail "--info of a missing file gives code $code, output '$out', errors '$err'"
+fi
+run_plain --info
+if [ $code = 2 ] && [ -z "$out" ] && [ "$(wc -l < "$outside/err")" = 1 ] && [[ $err == *"--info"*"FILE"* ]]; then
+  pass "--info without a FILE is a usage error with exit code 2"
+else
+  fail "--info without a FILE gives code $code, output '$out', errors '$err'"
+fi
+
 # The window's library names the video driver asked for in its complaint.
 # What the system libraries under it keep for the whole process is not the
 # program's leak (the window tests' suppressions).
@@ -122,6 +155,14 @@ if wait_for 10 still_with file "press any key"; then
   fi
   # The list is that of the file's directory: the other samples are in it.
   pane_has file "skyline.ans" && pass "the list is the file's directory" || fail "skyline.ans is not in the list"
+  # The highlighted entry's record stands beside its full name, cut in the
+  # middle to the frame's room.
+  if row_has file 22 'welcome.ans  "Welcome to ansiscope...ope / ansiscope samples, 2024-01-01'; then
+    pass "the full-name row shows what welcome.ans's record says"
+  else
+    fail "the full-name row does not show welcome.ans's record:"
+    show_pane file
+  fi
   tmux_ send-keys -t file Escape
   if wait_for 5 row_has file 7 "Change Directory"; then
     pass "Esc in the list gives the menu"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ansi/sauce_bytes.h"
+#include "support/sauce_bytes.h"
 #include "export/render_picture.h"
 #include "files/scratch_directory.h"
 #include "picture_check.h"

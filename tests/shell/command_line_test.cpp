@@ -22,6 +22,7 @@ TEST(CommandLineTest, ReadsTheWords) {
     StartAction action;
     std::string path;
     std::string errorStart;  // the start of the usage error, if any
+    std::vector<std::string> rest = {};
   };
   const Case cases[] = {
       {{}, StartAction::Menu, "", ""},
@@ -43,12 +44,23 @@ TEST(CommandLineTest, ReadsTheWords) {
       {{"one", "two"}, StartAction::Usage, "", "give one directory or file, not 2"},
       {{""}, StartAction::Usage, "", "an empty name"},
       {{"--\x1b]0;title\x07"}, StartAction::Usage, "", "unknown option '--\\x1B]0;title\\x07'"},
+      // --info reads every word after it as a file.
+      {{"--info", "a.ans"}, StartAction::Info, "", "", {"a.ans"}},
+      {{"--info", "a.ans", "b dir/c.ice"}, StartAction::Info, "", "", {"a.ans", "b dir/c.ice"}},
+      {{"--info", "--", "-odd.ans", "--"}, StartAction::Info, "", "", {"-odd.ans", "--"}},
+      {{"--info", "-"}, StartAction::Info, "", "", {"-"}},
+      {{"--info"}, StartAction::Usage, "", "'--info' needs at least one FILE"},
+      {{"--info", "--"}, StartAction::Usage, "", "'--info' needs at least one FILE"},
+      {{"--info", "a.ans", "--help"}, StartAction::Usage, "", "'--info' takes no option '--help'"},
+      {{"--info", ""}, StartAction::Usage, "", "an empty name"},
+      {{"a.ans", "--info"}, StartAction::Usage, "", "'--info' comes before the files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     const CommandLine line = ReadCommandLine(c.words);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.path, c.path);
+    EXPECT_EQ(line.rest, c.rest);
     EXPECT_EQ(line.error.substr(0, c.errorStart.size()), c.errorStart);
     EXPECT_EQ(line.error.empty(), c.errorStart.empty());
     if (!line.error.empty()) {
@@ -63,6 +75,7 @@ TEST(CommandLineTest, HelpAndVersionEndInALineEnd) {
   EXPECT_EQ(help.rfind("Usage: ansiscope [DIR | FILE]\n", 0), 0u);
   EXPECT_EQ(help.back(), '\n');
   EXPECT_NE(help.find("--version"), std::string::npos);
+  EXPECT_NE(help.find("ansiscope --info FILE...\n"), std::string::npos);
   EXPECT_EQ(VersionText(), "ansiscope " + std::string(kProgramVersion) + "\n");
 }
 

@@ -77,12 +77,36 @@ struct SauceRecord {
 
 // Reads the record from the end of a file of `fileSize` bytes, given its
 // last bytes in `tail` (all of them when the file is shorter than
-// kSauceMostTailBytes, else at least that many). Pure: no I/O.
+// kSauceMostTailBytes, else at least that many, or those that
+// ReadSauceTail gives). Pure: no I/O, so that bytes read from anywhere (a
+// file's end, a whole archive member in memory) are read the same way.
 std::optional<SauceRecord> ReadSauce(std::string_view tail, std::uint64_t fileSize);
 // The same for a whole file held in memory.
 inline std::optional<SauceRecord> ReadSauce(std::string_view wholeFile) {
   return ReadSauce(wholeFile, wholeFile.size());
 }
-// Reads the end of an open regular file (without moving its offset) and the
-// record there; nothing when the file has none or cannot be read.
+
+// Whether the last 128 bytes begin as a record does, whether or not the
+// rest of it is one that ReadSauce accepts.
+bool EndsInSauceId(std::string_view tail);
+
+// Reads the bytes at the end of an open regular file that can belong to a
+// record, without moving its offset: its last 128 bytes (all of it when it
+// is shorter), and before them the comment block when those bytes begin
+// as a record that says it has comments. So a file without a record costs
+// one read of 128 bytes. Gives the file's size in `fileSize`; false when
+// the descriptor is no regular file or cannot be read.
+bool ReadSauceTail(int fd, std::string& tail, std::uint64_t& fileSize);
+// ReadSauceTail and ReadSauce: the record at the end of an open file;
+// nothing when it has none or cannot be read.
 std::optional<SauceRecord> ReadSauceOfDescriptor(int fd);
+
+// The record's date, "CCYYMMDD", as "CCYY-MM-DD" when it is a day of the
+// calendar (years 1000 on); nothing for anything else, the blank and
+// all-zero dates that records without one carry included.
+std::optional<std::string> SauceDateText(std::string_view date);
+
+// The names of a data type and of a file type within it ("Character",
+// "ANSi"), as the format's own tables call them.
+std::string_view SauceDataTypeName(SauceDataType dataType);
+std::string_view SauceFileTypeName(SauceDataType dataType, std::uint8_t fileType);

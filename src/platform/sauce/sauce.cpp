@@ -1,9 +1,11 @@
-#include "ansi/sauce.h"
+#include "platform/sauce/sauce.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace {
 
@@ -137,22 +139,122 @@ std::optional<SauceRecord> ReadSauce(std::string_view tail, std::uint64_t fileSi
   return sauce;
 }
 
-std::optional<SauceRecord> ReadSauceOfDescriptor(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) return std::nullopt;
-  const auto fileSize = static_cast<std::uint64_t>(status.st_size);
-  if (fileSize < kSauceRecordBytes) return std::nullopt;
-  const std::size_t wanted = fileSize < kSauceMostTailBytes ? static_cast<std::size_t>(fileSize) : kSauceMostTailBytes;
-  std::string tail(wanted, '\0');
+bool EndsInSauceId(std::string_view tail) {
+  return tail.size() >= kSauceRecordBytes && tail.substr(tail.size() - kSauceRecordBytes, 7) == "SAUCE00";
+}
+
+namespace {
+
+// Reads the last `length` bytes of a file of `fileSize` bytes into `out`.
+bool ReadEnd(int fd, std::uint64_t fileSize, std::size_t length, std::string& out) {
+  out.assign(length, '\0');
   std::size_t done = 0;
-  while (done < wanted) {
-    const ssize_t got = ::pread(fd, tail.data() + done, wanted - done,
-                                static_cast<off_t>(fileSize - wanted + done));
+  while (done < length) {
+    const ssize_t got =
+        ::pread(fd, out.data() + done, length - done, static_cast<off_t>(fileSize - length + done));
     if (got < 0 && errno == EINTR) continue;
     // The file shrank or cannot be read: its end is not known, so neither
     // is a record there.
-    if (got <= 0) return std::nullopt;
+    if (got <= 0) return false;
     done += static_cast<std::size_t>(got);
   }
+  return true;
+}
+
+}  // namespace
+
+bool ReadSauceTail(int fd, std::string& tail, std::uint64_t& fileSize) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) return false;
+  fileSize = static_cast<std::uint64_t>(status.st_size);
+  const std::size_t last = fileSize < kSauceRecordBytes ? static_cast<std::size_t>(fileSize) : kSauceRecordBytes;
+  if (!ReadEnd(fd, fileSize, last, tail)) return false;
+  if (!EndsInSauceId(tail)) return true;
+  const std::size_t lines = Byte(tail, kCommentsAt);
+  if (lines == 0) return true;
+  // A count that the file is too short for is read as far as the file
+  // goes; ReadSauce then finds the block missing.
+  const std::uint64_t wanted = kSauceRecordBytes + kSauceCommentIdBytes + kSauceCommentLineBytes * lines;
+  return ReadEnd(fd, fileSize, static_cast<std::size_t>(std::min(wanted, fileSize)), tail);
+}
+
+std::optional<SauceRecord> ReadSauceOfDescriptor(int fd) {
+  std::string tail;
+  std::uint64_t fileSize = 0;
+  if (!ReadSauceTail(fd, tail, fileSize)) return std::nullopt;
   return ReadSauce(tail, fileSize);
+}
+
+namespace {
+
+bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysIn(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+std::optional<std::string> SauceDateText(std::string_view date) {
+  if (date.size() != 8) return std::nullopt;
+  for (char c : date) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  const auto number = [&](std::size_t at, std::size_t length) {
+    int value = 0;
+    for (char c : date.substr(at, length)) value = 10 * value + (c - '0');
+    return value;
+  };
+  const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+  if (year < 1000 || month < 1 || month > 12 || day < 1 || day > DaysIn(year, month)) return std::nullopt;
+  std::string text(date.substr(0, 4));
+  text += '-';
+  text += date.substr(4, 2);
+  text += '-';
+  text += date.substr(6, 2);
+  return text;
+}
+
+std::string_view SauceDataTypeName(SauceDataType dataType) {
+  switch (dataType) {
+    case SauceDataType::None: return "None";
+    case SauceDataType::Character: return "Character";
+    case SauceDataType::Bitmap: return "Bitmap";
+    case SauceDataType::Vector: return "Vector";
+    case SauceDataType::Audio: return "Audio";
+    case SauceDataType::BinaryText: return "BinaryText";
+    case SauceDataType::XBin: return "XBin";
+    case SauceDataType::Archive: return "Archive";
+    case SauceDataType::Executable: return "Executable";
+  }
+  return "unknown";
+}
+
+std::string_view SauceFileTypeName(SauceDataType dataType, std::uint8_t fileType) {
+  static constexpr std::string_view kCharacter[] = {"ASCII", "ANSi", "ANSiMation", "RIP script", "PCBoard",
+                                                    "Avatar", "HTML", "Source", "TundraDraw"};
+  static constexpr std::string_view kBitmap[] = {"GIF", "PCX", "LBM/IFF", "TGA", "FLI", "FLC", "BMP",
+                                                 "GL", "DL", "WPG", "PNG", "JPG", "MPG", "AVI"};
+  static constexpr std::string_view kVector[] = {"DXF", "DWG", "WPG", "3DS"};
+  static constexpr std::string_view kAudio[] = {"MOD", "669", "STM", "S3M", "MTM", "FAR", "ULT",
+                                                "AMF", "DMF", "OKT", "ROL", "CMF", "MID", "SADT",
+                                                "VOC", "WAV", "SMP8", "SMP8S", "SMP16", "SMP16S",
+                                                "PATCH8", "PATCH16", "XM", "HSC", "IT"};
+  static constexpr std::string_view kArchive[] = {"ZIP", "ARJ", "LZH", "ARC", "TAR", "ZOO", "RAR", "UC2", "PAK", "SQZ"};
+  const auto pick = [fileType](const auto& names) -> std::string_view {
+    return fileType < std::size(names) ? names[fileType] : "unknown";
+  };
+  switch (dataType) {
+    case SauceDataType::None: return fileType == 0 ? "none" : "unknown";
+    case SauceDataType::Character: return pick(kCharacter);
+    case SauceDataType::Bitmap: return pick(kBitmap);
+    case SauceDataType::Vector: return pick(kVector);
+    case SauceDataType::Audio: return pick(kAudio);
+    case SauceDataType::BinaryText: return "BinaryText";
+    case SauceDataType::XBin: return "XBin";
+    case SauceDataType::Archive: return pick(kArchive);
+    case SauceDataType::Executable: return "Executable";
+  }
+  return "unknown";
 }

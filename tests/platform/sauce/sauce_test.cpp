@@ -1,4 +1,4 @@
-#include "ansi/sauce.h"
+#include "platform/sauce/sauce.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sauce_bytes.h"
+#include "support/sauce_bytes.h"
 
 namespace {
 
@@ -177,6 +177,93 @@ TEST(SauceTest, ReadsTheEndOfAnOpenFileWithoutMovingItsOffset) {
     ::close(again);
   }
   std::filesystem::remove(path);
+}
+
+// The file's end is read as 128 bytes, and the comment block only when
+// those bytes are a record that counts comments.
+TEST(SauceTest, ReadsOnlyTheEndThatCanBelongToTheRecord) {
+  const std::filesystem::path path =
+      std::filesystem::path(testing::TempDir()) / ("sauce_tail_" + std::to_string(::getpid()) + ".ans");
+  const std::string art(70000, 'a');
+  const struct {
+    const char* name;
+    std::string file;
+    std::size_t tailBytes;
+    bool record;
+  } cases[] = {
+      {"no record", art, 128, false},
+      {"record without comments", art + SauceBytes(SauceFields{}), 128, true},
+      {"record with two comment lines",
+       art + SauceBytes(With([](SauceFields& f) { f.comments = {"one", "two"}; })), 128 + 5 + 2 * 64, true},
+      {"comment count past the start of the file",
+       SauceBytes(With([](SauceFields& f) { f.claimedCommentLines = 200; })), 128, false},
+      {"file shorter than a record", "short", 5, false},
+      {"empty file", "", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    { std::ofstream(path, std::ios::binary) << c.file; }
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string tail;
+    std::uint64_t fileSize = 0;
+    EXPECT_TRUE(ReadSauceTail(fd, tail, fileSize));
+    EXPECT_EQ(fileSize, c.file.size());
+    EXPECT_EQ(tail.size(), c.tailBytes);
+    EXPECT_EQ(tail, c.file.substr(c.file.size() - c.tailBytes));
+    EXPECT_EQ(ReadSauce(tail, fileSize).has_value(), c.record);
+    ::close(fd);
+  }
+  std::filesystem::remove(path);
+  // A descriptor of no regular file gives no end to read.
+  const int directory = ::open(testing::TempDir().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  std::string tail;
+  std::uint64_t fileSize = 0;
+  EXPECT_FALSE(ReadSauceTail(directory, tail, fileSize));
+  ::close(directory);
+}
+
+TEST(SauceTest, DatesAreDaysOfTheCalendar) {
+  const struct {
+    const char* date;
+    const char* text;  // nullptr: no date
+  } cases[] = {
+      {"19961102", "1996-11-02"}, {"20000229", "2000-02-29"}, {"19960229", "1996-02-29"},
+      {"19000229", nullptr},      {"19970229", nullptr},      {"19961131", nullptr},
+      {"19961300", nullptr},      {"19960001", nullptr},      {"00000000", nullptr},
+      {"        ", nullptr},      {"", nullptr},              {"1996110", nullptr},
+      {"1996ab02", nullptr},      {"1996-1-2", nullptr},      {"09991231", nullptr},
+      {"99991231", "9999-12-31"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    const std::optional<std::string> text = SauceDateText(c.date);
+    ASSERT_EQ(text.has_value(), c.text != nullptr);
+    if (text) {
+      EXPECT_EQ(*text, c.text);
+    }
+  }
+}
+
+TEST(SauceTest, TypesHaveTheirNames) {
+  const struct {
+    std::uint8_t dataType, fileType;
+    const char* dataName;
+    const char* fileName;
+  } cases[] = {
+      {0, 0, "None", "none"},        {1, 0, "Character", "ASCII"},   {1, 1, "Character", "ANSi"},
+      {1, 3, "Character", "RIP script"}, {1, 8, "Character", "TundraDraw"}, {1, 9, "Character", "unknown"},
+      {2, 10, "Bitmap", "PNG"},      {3, 3, "Vector", "3DS"},        {4, 0, "Audio", "MOD"},
+      {4, 24, "Audio", "IT"},        {4, 25, "Audio", "unknown"},    {5, 80, "BinaryText", "BinaryText"},
+      {6, 0, "XBin", "XBin"},        {7, 0, "Archive", "ZIP"},       {7, 9, "Archive", "SQZ"},
+      {8, 0, "Executable", "Executable"},
+  };
+  for (const auto& c : cases) {
+    const auto dataType = static_cast<SauceDataType>(c.dataType);
+    EXPECT_EQ(SauceDataTypeName(dataType), c.dataName) << int{c.dataType};
+    EXPECT_EQ(SauceFileTypeName(dataType, c.fileType), c.fileName) << int{c.dataType} << "/" << int{c.fileType};
+  }
 }
 
 }  // namespace
