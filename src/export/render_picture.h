@@ -4,8 +4,10 @@
 // the VGA fonts into a PNG.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "ansi/sauce.h"
 #include "export/png_writer.h"
 #include "platform/fonts/cell_painter.h"
 #include "platform/fonts/vga_font.h"
@@ -20,11 +22,16 @@ struct PictureRequest {
   std::string input;
   int mode = 3;  // the display's text mode: 3, 259 or 1
   bool tall = false;
+  // The columns of the canvas an ANSI file is drawn on in an 80-column
+  // mode: 1 to kMostColumns, or 0 for the width its description record
+  // gives. The 40-column modes and captures are the PC's screen.
+  int columns = 0;
 };
 
 // A tall picture ends after this many rows of cells.
 inline constexpr int kMostPictureRows = 10000;
-// Every mode is 640 pixels across: 80 cells of 8, or 40 of 16.
+// The PC's screen is 640 pixels across in every mode: 80 cells of 8, or 40
+// of 16. A wider canvas is 8 pixels a column.
 inline constexpr int kPictureWidth = 640;
 
 struct PictureResult {
@@ -32,6 +39,10 @@ struct PictureResult {
   std::string reason;     // why not, when not drawn
   bool cutShort = false;  // a tall canvas longer than kMostPictureRows
   int rows = 0;           // rows of cells in the picture
+  int columns = 80;       // columns of the canvas (of 8 pixels each)
+  // The record asks for more columns than a canvas has: the picture is
+  // kMostColumns wide and its art cut there.
+  bool narrowed = false;
   // Bright backgrounds when the file's description record asks for iCE
   // colours; blink (drawn in its visible phase) otherwise, and always for
   // a capture, which has no record.
@@ -43,6 +54,10 @@ struct PictureResult {
 // viewer puts it; an ANSI file is read as the display reads it, to where
 // its description record begins. Uses the console's screen, which it leaves as the picture.
 PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fonts, PngWriter& png, int fd);
+
+// The columns of the canvas for art with `record`: the width of character
+// art, at most kMostColumns; 80 for no width, no record or other data.
+int RecordColumns(const std::optional<SauceRecord>& record);
 
 // The palette of a picture in `mode`: the VGA's sixteen colours, or their
 // greys in the monochrome modes.
