@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
 #include "ansi/ansi_step.h"
 #include "ansi/capture.h"
+#include "ansi/sauce.h"
 #include "platform/machine/console.h"
 #include "platform/machine/open_for_reading.h"
 
@@ -127,6 +129,17 @@ bool RowIsBlank(const ScreenModel& screen, int row) {
   return true;
 }
 
+// The width the record gives character art, however wide; 80 when it
+// gives none.
+int RecordWidth(const std::optional<SauceRecord>& record) {
+  if (!record || record->dataType != SauceDataType::Character) return 80;
+  const int columns = record->Columns();
+  return columns == 0 ? 80 : columns;
+}
+
+// The columns of the canvas for art with `record`.
+int RecordColumns(const std::optional<SauceRecord>& record) { return std::min(RecordWidth(record), kMostColumns); }
+
 // The 80-column modes of the console as wide as a canvas while a file
 // plays on it, and as the PC's again after.
 class CanvasColumnsSet {
@@ -149,11 +162,10 @@ std::string PlayFile(const PictureRequest& request, Canvas& canvas, PictureResul
   int columns = 80;
   if (!WideCells(TextModeFor(request.mode))) {
     columns = request.columns != 0 ? request.columns : RecordColumns(file.Sauce());
-    result.narrowed = request.columns == 0 && file.Sauce() && file.Sauce()->dataType == SauceDataType::Character &&
-                      file.Sauce()->Columns() > kMostColumns;
+    result.narrowed = request.columns == 0 && RecordWidth(file.Sauce()) > kMostColumns;
   }
   const CanvasColumnsSet canvasColumns(columns);
-  if (ScreenColumns() != columns) SetTextMode(request.mode);
+  if (columns != 80) SetTextMode(request.mode);
   result.columns = columns;
   canvas.SetWidth(8 * columns);
   AnsiState state;
@@ -175,13 +187,6 @@ std::string PutCapture(const std::string& path) {
 }
 
 }  // namespace
-
-int RecordColumns(const std::optional<SauceRecord>& record) {
-  if (!record || record->dataType != SauceDataType::Character) return 80;
-  const int columns = record->Columns();
-  if (columns == 0) return 80;
-  return std::min(columns, kMostColumns);
-}
 
 Palette16 PaletteFor(const TextMode& mode) {
   Palette16 palette;

@@ -4,10 +4,8 @@
 // the VGA fonts into a PNG.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "ansi/sauce.h"
 #include "export/png_writer.h"
 #include "platform/fonts/cell_painter.h"
 #include "platform/fonts/vga_font.h"
@@ -54,10 +52,6 @@ struct PictureResult {
 // viewer puts it; an ANSI file is read as the display reads it, to where
 // its description record begins. Uses the console's screen, which it leaves as the picture.
 PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fonts, PngWriter& png, int fd);
-
-// The columns of the canvas for art with `record`: the width of character
-// art, at most kMostColumns; 80 for no width, no record or other data.
-int RecordColumns(const std::optional<SauceRecord>& record);
 
 // The palette of a picture in `mode`: the VGA's sixteen colours, or their
 // greys in the monochrome modes.
