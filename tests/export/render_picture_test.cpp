@@ -343,7 +343,7 @@ TEST_F(RenderPictureTest, TheCanvasIsAsWideAsTheRecordOrTheRequestSays) {
       {"asked for 80 over a record of 132", true, 1, 132, 80, 3, 80, 8, 400, false},
       {"asked for 200 over a record of 132", true, 1, 132, 200, 259, 200, 8, 400, false},
       {"asked for one column", false, 1, 0, 1, 3, 1, 8, 400, false},
-      {"asked for the most, over a wider record", true, 1, 1000, kMostColumns, 3, kMostColumns, 8, 400, false},
+      {"the widest canvas in 80 x 50, over a wider record", true, 1, 1000, kMostColumns, 259, kMostColumns, 8, 400, false},
       {"a 40-column mode is the PC's screen", true, 1, 132, 0, 1, 40, 16, 400, false},
   };
   // Digits, one a cell, longer than the widest canvas.
