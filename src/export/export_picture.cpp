@@ -139,6 +139,7 @@ ExportResult ExportPicture(const std::string& input, const ExportOptions& option
   request.input = input;
   request.mode = options.mode;
   request.tall = options.tall;
+  request.columns = options.columns;
   const PictureResult picture = DrawPicture(request, fonts, png, fd);
   std::string failure = picture.reason;
   if (failure.empty() && ::fchmod(fd, 0666 & ~options.umask) != 0) {
@@ -160,8 +161,13 @@ ExportResult ExportPicture(const std::string& input, const ExportOptions& option
     return result;
   }
   result.written = true;
+  if (picture.narrowed) {
+    result.note = "its record asks for more than " + std::to_string(kMostColumns) + " columns; drawn " +
+                  std::to_string(kMostColumns) + " wide";
+  }
   if (picture.cutShort) {
-    result.note = "the picture ends after " + std::to_string(kMostPictureRows) + " rows; the file goes on";
+    if (!result.note.empty()) result.note += "; ";
+    result.note += "the picture ends after " + std::to_string(kMostPictureRows) + " rows; the file goes on";
   }
   return result;
 }

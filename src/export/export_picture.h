@@ -15,6 +15,7 @@ struct ExportOptions {
   std::string outDir;  // empty: beside each file
   int mode = 3;
   bool tall = false;
+  int columns = 0;  // the canvas's width; 0: as each file's record says
   bool force = false;
   mode_t umask = 022;  // the process's, for the mode of the new files
 };

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ansiscope --png FILE... [--out DIR] [--mode 80x25|80x50|40x25] [--tall] [--jobs N] [--force]\n";
+    "usage: ansiscope --png FILE... [--out DIR] [--mode 80x25|80x50|40x25] [--columns N] [--tall] [--jobs N]\n"
+    "                 [--force]\n";
 constexpr int kMostJobs = 256;
 // A batch that is done sooner shows no bar at all.
 constexpr std::chrono::milliseconds kBarAfter{500};
@@ -44,13 +45,14 @@ bool ModeOf(std::string_view name, int& mode) {
   return true;
 }
 
-bool JobsOf(const std::string& text, int& jobs) {
+// A count from 1 to `most`, in plain digits.
+bool CountOf(const std::string& text, int most, int& count) {
   if (text.empty() || text.size() > 4) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
   }
-  jobs = std::atoi(text.c_str());
-  return jobs >= 1 && jobs <= kMostJobs;
+  count = std::atoi(text.c_str());
+  return count >= 1 && count <= most;
 }
 
 // Parses the words; "" when they make a command, else what is wrong.
@@ -88,11 +90,19 @@ std::string Parse(const std::vector<std::string>& args, Command& command) {
     } else if (name == "--mode") {
       if (!takeValue() || !ModeOf(value, command.options.mode)) return "--mode is 80x25, 80x50 or 40x25";
     } else if (name == "--jobs") {
-      if (!takeValue() || !JobsOf(value, command.jobs)) return "--jobs needs a number from 1 to " + std::to_string(kMostJobs);
+      if (!takeValue() || !CountOf(value, kMostJobs, command.jobs)) {
+        return "--jobs needs a number from 1 to " + std::to_string(kMostJobs);
+      }
+    } else if (name == "--columns") {
+      if (!takeValue() || !CountOf(value, kMostColumns, command.options.columns)) {
+        return "--columns needs a number from 1 to " + std::to_string(kMostColumns);
+      }
     } else {
       return "unknown option " + word;
     }
   }
+  // A 40-column mode is the PC's screen, in cells twice as wide.
+  if (command.options.columns != 0 && command.options.mode == 1) return "--columns cannot go with --mode 40x25";
   if (command.files.empty()) return "no file to draw";
   return "";
 }

@@ -1,6 +1,7 @@
-// `ansiscope --png FILE... [--out DIR] [--mode 80x25|80x50|40x25] [--tall]
-// [--jobs N] [--force]`: each file's final screen, as a display at delay 0
-// leaves it, drawn into a PNG. Nothing touches the terminal; standard error
+// `ansiscope --png FILE... [--out DIR] [--mode 80x25|80x50|40x25]
+// [--columns N] [--tall] [--jobs N] [--force]`: each file's final screen, as
+// a display at delay 0 leaves it, drawn into a PNG, as wide as the art's
+// description record says or as --columns says. Nothing touches the terminal; standard error
 // gets one line for each file that fails, and a progress bar while a long
 // batch runs on a terminal.
 #pragma once

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "ansi/ansi_reader.h"
 #include "ansi/ansi_state.h"
 #include "ansi/ansi_step.h"
 #include "ansi/capture.h"
+#include "ansi/sauce.h"
 #include "platform/machine/console.h"
 #include "platform/machine/open_for_reading.h"
 
@@ -23,13 +25,15 @@ bool IsCaptureName(const std::string& name) {
   return end == ".cap";
 }
 
+// The 40-column modes draw each cell twice as wide; a canvas of 40
+// columns in an 80-column mode does not.
+bool WideCells(const TextMode& mode) { return TextModeFor(mode.number).columns == 40; }
+
 // The PNG being made, a row of cells at a time: from the rows that scroll
 // off the top while the file plays (a tall picture), then from the screen.
 class Canvas {
  public:
-  Canvas(const PictureFonts& fonts, PngWriter& png, int fd)
-      : fonts_(fonts), png_(png), fd_(fd),
-        lines_(kTallestGlyph * PngWriter::LineBytes(kPictureWidth)) {}
+  Canvas(const PictureFonts& fonts, PngWriter& png, int fd) : fonts_(fonts), png_(png), fd_(fd) {}
 
   // One row of cells of a screen in `mode`.
   void AddRow(const std::uint8_t* cells, const TextMode& mode) {
@@ -38,17 +42,35 @@ class Canvas {
       full_ = true;
       return;
     }
+    const std::size_t stride = PngWriter::LineBytes(width_);
     if (!begun_) {
       begun_ = true;
-      error_ = png_.Begin(fd_, kPictureWidth, PaletteFor(mode));
+      lines_.assign(kTallestGlyph * stride, 0);
+      error_ = png_.Begin(fd_, width_, PaletteFor(mode));
       if (error_ != 0) return;
     }
     const CellFont& font = mode.font8x8 ? fonts_.font8 : fonts_.font16;
-    const std::size_t stride = PngWriter::LineBytes(kPictureWidth);
-    PaintCellRow(font, cells, mode.columns, mode.columns == 40, bit_, lines_.data() + 1, stride);
+    const bool wide = WideCells(mode);
+    const std::size_t rowBytes = PaintedLineBytes(mode.columns, wide);
+    if (rowBytes == stride - 1) {
+      PaintCellRow(font, cells, mode.columns, wide, bit_, lines_.data() + 1, stride);
+    } else {
+      // A row of another width, from a mode the file switched to: drawn
+      // from the left edge, cut at the right one or followed by black.
+      other_.resize(kTallestGlyph * rowBytes);
+      PaintCellRow(font, cells, mode.columns, wide, bit_, other_.data(), rowBytes);
+      for (int y = 0; y < font.height; ++y) {
+        std::uint8_t* line = lines_.data() + 1 + y * stride;
+        std::memset(line, 0, stride - 1);
+        std::memcpy(line, other_.data() + y * rowBytes, std::min(rowBytes, stride - 1));
+      }
+    }
     error_ = png_.WriteLines(lines_.data(), font.height);
     ++rows_;
   }
+
+  // Decided before the first row is painted: the picture's width in pixels.
+  void SetWidth(int pixels) { width_ = pixels; }
 
   int Finish() {
     if (error_ == 0) error_ = png_.Finish();
@@ -67,7 +89,9 @@ class Canvas {
   BlinkBit bit_ = BlinkBit::Blink;
   PngWriter& png_;
   int fd_;
+  int width_ = kPictureWidth;
   std::vector<std::uint8_t> lines_;
+  std::vector<std::uint8_t> other_;  // a row of another width, painted
   bool begun_ = false;
   bool full_ = false;
   int error_ = 0;
@@ -105,13 +129,45 @@ bool RowIsBlank(const ScreenModel& screen, int row) {
   return true;
 }
 
+// The width the record gives character art, however wide; 80 when it
+// gives none.
+int RecordWidth(const std::optional<SauceRecord>& record) {
+  if (!record || record->dataType != SauceDataType::Character) return 80;
+  const int columns = record->Columns();
+  return columns == 0 ? 80 : columns;
+}
+
+// The columns of the canvas for art with `record`.
+int RecordColumns(const std::optional<SauceRecord>& record) { return std::min(RecordWidth(record), kMostColumns); }
+
+// The 80-column modes of the console as wide as a canvas while a file
+// plays on it, and as the PC's again after.
+class CanvasColumnsSet {
+ public:
+  explicit CanvasColumnsSet(int columns) { SetCanvasColumns(columns); }
+  ~CanvasColumnsSet() { SetCanvasColumns(80); }
+  CanvasColumnsSet(const CanvasColumnsSet&) = delete;
+  CanvasColumnsSet& operator=(const CanvasColumnsSet&) = delete;
+};
+
 // Plays the ANSI file onto the screen. "" when it was read to its end (or
 // to where a full tall canvas stopped it), otherwise the reason.
-std::string PlayFile(const PictureRequest& request, Canvas& canvas) {
+std::string PlayFile(const PictureRequest& request, Canvas& canvas, PictureResult& result) {
   AnsiReader file;
   if (!file.Open(request.input)) return "cannot open it: " + OpenErrorText(file.OpenError());
   if (file.Sauce() && file.Sauce()->IceColours()) canvas.SetBlinkBit(BlinkBit::BrightBackground);
   if (file.AtEnd() && !file.ReadFailed()) return "it is empty: there is nothing to draw";
+  // Art made for another width than the PC's gets a canvas of its width,
+  // in the rows of the mode; a 40-column mode stays the PC's screen.
+  int columns = 80;
+  if (!WideCells(TextModeFor(request.mode))) {
+    columns = request.columns != 0 ? request.columns : RecordColumns(file.Sauce());
+    result.narrowed = request.columns == 0 && RecordWidth(file.Sauce()) > kMostColumns;
+  }
+  const CanvasColumnsSet canvasColumns(columns);
+  if (columns != 80) SetTextMode(request.mode);
+  result.columns = columns;
+  canvas.SetWidth(8 * columns);
   AnsiState state;
   state.PrintDelay = 0;
   state.PlayTunes = false;
@@ -147,7 +203,7 @@ PictureResult DrawPicture(const PictureRequest& request, const PictureFonts& fon
   const bool capture = IsCaptureName(request.input);
   {
     TallHookInstalled hook(request.tall && !capture ? &canvas : nullptr);
-    reason = capture ? PutCapture(request.input) : PlayFile(request, canvas);
+    reason = capture ? PutCapture(request.input) : PlayFile(request, canvas, result);
   }
   if (reason.empty() && canvas.Error() == 0) {
     const ScreenModel& screen = Screen();

@@ -20,11 +20,16 @@ struct PictureRequest {
   std::string input;
   int mode = 3;  // the display's text mode: 3, 259 or 1
   bool tall = false;
+  // The columns of the canvas an ANSI file is drawn on in an 80-column
+  // mode: 1 to kMostColumns, or 0 for the width its description record
+  // gives. The 40-column modes and captures are the PC's screen.
+  int columns = 0;
 };
 
 // A tall picture ends after this many rows of cells.
 inline constexpr int kMostPictureRows = 10000;
-// Every mode is 640 pixels across: 80 cells of 8, or 40 of 16.
+// The PC's screen is 640 pixels across in every mode: 80 cells of 8, or 40
+// of 16. A wider canvas is 8 pixels a column.
 inline constexpr int kPictureWidth = 640;
 
 struct PictureResult {
@@ -32,6 +37,10 @@ struct PictureResult {
   std::string reason;     // why not, when not drawn
   bool cutShort = false;  // a tall canvas longer than kMostPictureRows
   int rows = 0;           // rows of cells in the picture
+  int columns = 80;       // columns of the canvas (of 8 pixels each)
+  // The record asks for more columns than a canvas has: the picture is
+  // kMostColumns wide and its art cut there.
+  bool narrowed = false;
   // Bright backgrounds when the file's description record asks for iCE
   // colours; blink (drawn in its visible phase) otherwise, and always for
   // a capture, which has no record.

@@ -212,6 +212,36 @@ else
   kill -KILL "$parent" $(pgrep -P "$parent") 2>/dev/null
 fi
 
+# Wide art: a file whose SAUCE record says 132 columns is drawn 1056 pixels
+# wide, --columns 80 draws it on the PC's screen, and --columns with a
+# 40-column mode is a wrong command line.
+wide="$work/wide"
+mkdir -p "$wide"
+python3 - "$wide/wide.ans" <<'PY'
+import struct, sys
+art = b"\x1b[0;1;33m" + b"X" * 140 + b"\r\n"
+record = (b"SAUCE00" + b"wide".ljust(35) + b"ansiscope".ljust(20) + b"tests".ljust(20) + b"20270102"
+          + struct.pack("<IBBHHHHBB", 0, 1, 1, 132, 25, 0, 0, 0, 0) + b"IBM VGA".ljust(22, b"\0"))
+assert len(record) == 128
+open(sys.argv[1], "wb").write(art + b"\x1a" + record)
+PY
+"$program" --png --out "$wide" "$wide/wide.ans" </dev/null 2>"$work/wide.err"
+code=$?
+[ $code = 0 ] && [ ! -s "$work/wide.err" ] && check_png "$wide/wide.ans.png" 1056 400 &&
+  pass "a file whose record says 132 columns is a 1056 x 400 picture" ||
+  fail "the 132-column file: code $code, errors '$(cat "$work/wide.err")'"
+"$program" --png --force --columns 80 --out "$wide" "$wide/wide.ans" </dev/null 2>"$work/wide.err" &&
+  check_png "$wide/wide.ans.png" 640 400 && pass "--columns 80 draws it on the PC's screen" ||
+  fail "--columns 80 did not give a 640 x 400 picture: $(cat "$work/wide.err")"
+"$program" --png --force --columns 160 --mode 80x50 --out "$wide" "$art/welcome.ans" </dev/null 2>"$work/wide.err" &&
+  check_png "$wide/welcome.ans.png" 1280 400 && pass "--columns 160 in 80x50 widens a file of 80 columns" ||
+  fail "--columns 160 --mode 80x50 did not give a 1280 x 400 picture: $(cat "$work/wide.err")"
+"$program" --png --force --columns 132 --mode 40x25 --out "$wide" "$art/welcome.ans" </dev/null 2>"$work/wide.err"
+code=$?
+[ $code = 2 ] && grep -qF -- "--columns cannot go with --mode 40x25" "$work/wide.err" &&
+  pass "--columns with --mode 40x25 is a usage error" ||
+  fail "--columns with --mode 40x25: code $code, errors '$(cat "$work/wide.err")'"
+
 # A tall scroller of 1 MB, timed.
 python3 - "$work/scroll1mb.ans" <<'PY'
 import sys

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ansi/file_test_support.h"
+#include "ansi/sauce_bytes.h"
 #include "export/png_export.h"
 #include "files/scratch_directory.h"
 #include "platform/text/utf8.h"
@@ -57,6 +58,13 @@ TEST_F(PngExportTest, UsageErrorsEndWithCodeTwoAndDrawNothing) {
       {"--png", "--out"},
       {"--png", "--tall=yes", "a.ans"},
       {"--png", "--colour", "a.ans"},
+      {"--png", "--columns", "0", "a.ans"},
+      {"--png", "--columns", "513", "a.ans"},
+      {"--png", "--columns=12x", "a.ans"},
+      {"--png", "--columns", "-80", "a.ans"},
+      {"--png", "a.ans", "--columns"},
+      {"--png", "--columns", "132", "--mode", "40x25", "a.ans"},
+      {"--png", "--mode=40x25", "--columns=80", "a.ans"},
   };
   for (const auto& args : cases) {
     std::string err;
@@ -84,6 +92,49 @@ TEST_F(PngExportTest, ExitCodeOneWhenSomeFailAndTheRestAreDrawn) {
   EXPECT_EQ(LineCount(err), 2) << err;
   EXPECT_EQ(Run({"--png", "--force", "a.ans", "b.ans"}, err), 0);
   EXPECT_EQ(err, "");
+}
+
+// The width of each picture: the record's, or --columns over it, either
+// way; a record wider than a canvas is drawn at the widest with a note.
+TEST_F(PngExportTest, ColumnsOverridesTheRecordEitherWay) {
+  SauceFields wide;
+  wide.columns = 132;
+  SauceFields wider;
+  wider.columns = 2000;
+  dir.Write("wide.ans", "wide\r\n\032" + SauceBytes(wide));
+  dir.Write("wider.ans", "wider\r\n\032" + SauceBytes(wider));
+  dir.Write("plain.ans", "plain\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string file;
+    int width, height;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"the record's width", {}, "wide.ans", 1056, 400, ""},
+      {"80 over the record", {"--columns", "80"}, "wide.ans", 640, 400, ""},
+      {"wider than the record, in 80 x 50", {"--columns=160", "--mode", "80x50"}, "wide.ans", 1280, 400, ""},
+      {"no record", {}, "plain.ans", 640, 400, ""},
+      {"132 for a file without a record", {"--columns", "132"}, "plain.ans", 1056, 400, ""},
+      {"a record wider than a canvas", {}, "wider.ans", 4096, 400,
+       "ansiscope: wider.ans: its record asks for more than 512 columns; drawn 512 wide\n"},
+      {"the widest asked for", {"--columns", "512"}, "wider.ans", 4096, 400, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--png", "--force"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(c.file);
+    std::string err;
+    EXPECT_EQ(Run(args, err), 0) << err;
+    EXPECT_EQ(err, c.err);
+    DecodedPng png;
+    std::string error;
+    ASSERT_TRUE(DecodePng(ReadWholeFile(c.file + ".png"), png, error)) << error;
+    EXPECT_EQ(png.width, c.width);
+    EXPECT_EQ(png.height, c.height);
+  }
 }
 
 // What standard error gets holds no control but its line ends, and no byte

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/sauce_bytes.h"
@@ -268,6 +269,147 @@ TEST_F(RenderPictureTest, FilesThatGiveNoPictureSayWhy) {
     const DrawnFile drawn = DrawFile(request);
     EXPECT_FALSE(drawn.result.drawn);
     EXPECT_NE(drawn.result.reason.find(c.reason), std::string::npos) << drawn.result.reason;
+  }
+}
+
+// Art made for 132 columns, with its record: every cell of the 1056-pixel
+// picture is the one worked out by hand from the file, so that the wrap at
+// column 132, the moves and the clear are the canvas's, not the PC's.
+TEST_F(RenderPictureTest, ArtOfOneHundredAndThirtyTwoColumnsIsDrawnAtItsWidth) {
+  SauceFields record;
+  record.columns = 132;
+  const std::string art =
+      "\033[0;1;33m" + std::string(140, 'X') + "\r\n"  // row 1 whole, 8 more on row 2
+      "\033[1;99H\033[33C#"                            // to the last column of row 1
+      "\033[3;99H\033[0;44m\033[K"                     // row 3 blue from column 99
+      "\033[5;1H\033[99C\033[50CZ"                     // a move past the edge is ignored
+      "\033[24;1H\033[99C\033[31C!";                   // column 131 of row 24
+  dir.Write("wide.ans", art + "\032" + SauceBytes(record));
+  PictureRequest request;
+  request.input = "wide.ans";
+  const DrawnFile drawn = DrawFile(request);
+  ASSERT_TRUE(drawn.result.drawn) << drawn.result.reason;
+  EXPECT_EQ(drawn.result.columns, 132);
+  ASSERT_EQ(drawn.png.width, 1056);
+  ASSERT_EQ(drawn.png.height, 25 * 16);
+
+  constexpr int kColumns = 132, kRows = 25;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> want(kColumns * kRows, {' ', 0x07});
+  auto cell = [&want](int column, int row) -> auto& { return want[(row - 1) * kColumns + (column - 1)]; };
+  for (int column = 1; column <= 131; ++column) cell(column, 1) = {'X', 0x0E};
+  cell(132, 1) = {'#', 0x0E};
+  for (int column = 1; column <= 8; ++column) cell(column, 2) = {'X', 0x0E};
+  for (int column = 99; column <= 132; ++column) cell(column, 3) = {' ', 0x17};
+  cell(100, 5) = {'Z', 0x17};
+  cell(131, 24) = {'!', 0x17};
+  int wrong = 0;
+  for (int row = 1; row <= kRows && wrong < 3; ++row) {
+    for (int column = 1; column <= kColumns && wrong < 3; ++column) {
+      const auto [code, attribute] = cell(column, row);
+      const std::string diff =
+          CheckCell(drawn.png, TestFonts().font16, 8, (row - 1) * 16, column - 1, code, attribute, BlinkBit::Blink);
+      if (!diff.empty()) {
+        ++wrong;
+        ADD_FAILURE() << "cell " << column << "," << row << "\n" << diff;
+      }
+    }
+  }
+}
+
+// The canvas is as wide as the record says, or as the request says over
+// any record; a line longer than it wraps at its last column.
+TEST_F(RenderPictureTest, TheCanvasIsAsWideAsTheRecordOrTheRequestSays) {
+  struct Case {
+    const char* name;
+    bool withRecord;
+    std::uint8_t dataType;
+    std::uint16_t recordColumns;
+    int requestColumns;
+    int mode;
+    int columns;      // of the canvas
+    int cellWidth;    // in pixels
+    int height;       // in pixels
+    bool narrowed;
+  };
+  const std::vector<Case> cases = {
+      {"no record", false, 1, 0, 0, 3, 80, 8, 400, false},
+      {"a record of 80", true, 1, 80, 0, 3, 80, 8, 400, false},
+      {"a record of no width", true, 1, 0, 0, 3, 80, 8, 400, false},
+      {"a record of 160 in 80 x 50", true, 1, 160, 0, 259, 160, 8, 400, false},
+      {"a record of 40: cells of 8 pixels", true, 1, 40, 0, 3, 40, 8, 400, false},
+      {"a record wider than a canvas", true, 1, 1000, 0, 3, kMostColumns, 8, 400, true},
+      {"the width of a bitmap's record", true, 2, 132, 0, 3, 80, 8, 400, false},
+      {"asked for 132 without a record", false, 1, 0, 132, 3, 132, 8, 400, false},
+      {"asked for 80 over a record of 132", true, 1, 132, 80, 3, 80, 8, 400, false},
+      {"asked for 200 over a record of 132", true, 1, 132, 200, 259, 200, 8, 400, false},
+      {"asked for one column", false, 1, 0, 1, 3, 1, 8, 400, false},
+      {"the widest canvas in 80 x 50, over a wider record", true, 1, 1000, kMostColumns, 259, kMostColumns, 8, 400, false},
+      {"a 40-column mode is the PC's screen", true, 1, 132, 0, 1, 40, 16, 400, false},
+  };
+  // Digits, one a cell, longer than the widest canvas.
+  std::string line;
+  for (int i = 0; i <= kMostColumns; ++i) line += static_cast<char>('0' + i % 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SauceFields record;
+    record.dataType = c.dataType;
+    record.columns = c.recordColumns;
+    dir.Write("width.ans", line + (c.withRecord ? "\032" + SauceBytes(record) : ""));
+    PictureRequest request;
+    request.input = "width.ans";
+    request.mode = c.mode;
+    request.columns = c.requestColumns;
+    const DrawnFile drawn = DrawFile(request);
+    ASSERT_TRUE(drawn.result.drawn) << drawn.result.reason;
+    EXPECT_EQ(drawn.result.columns, c.mode == 1 ? 80 : c.columns);
+    EXPECT_EQ(drawn.result.narrowed, c.narrowed);
+    EXPECT_EQ(drawn.png.width, c.columns * c.cellWidth);
+    EXPECT_EQ(drawn.png.height, c.height);
+    const CellFont& font = c.mode == 259 ? TestFonts().font8 : TestFonts().font16;
+    const auto digit = [](int index) { return static_cast<std::uint8_t>('0' + index % 10); };
+    EXPECT_EQ(CheckCell(drawn.png, font, c.cellWidth, 0, c.columns - 1, digit(c.columns - 1), 0x07, BlinkBit::Blink),
+              "")
+        << "the last column of the first row";
+    EXPECT_EQ(CheckCell(drawn.png, font, c.cellWidth, font.height, 0, digit(c.columns), 0x07, BlinkBit::Blink), "")
+        << "the first column of the second row";
+  }
+}
+
+// A tall canvas keeps the rows that scrolled off at its width; rows of a
+// mode the file switched to are drawn from the left edge, cut at the
+// right one or followed by black.
+TEST_F(RenderPictureTest, ATallWideCanvasTakesRowsOfEveryWidth) {
+  struct Case {
+    const char* name;
+    std::uint16_t columns;
+  };
+  for (const Case& c : {Case{"wider than the 40-column rows", 132}, Case{"narrower than them", 10}}) {
+    SCOPED_TRACE(c.name);
+    SauceFields record;
+    record.columns = c.columns;
+    // Six lines scroll off; the switch to 40 columns clears the rest.
+    dir.Write("switch.ans", Lines(30) + "\033[=1h\033[0;1;32mforty columns\r\n\032" + SauceBytes(record));
+    PictureRequest request;
+    request.input = "switch.ans";
+    request.tall = true;
+    const DrawnFile drawn = DrawFile(request);
+    ASSERT_TRUE(drawn.result.drawn) << drawn.result.reason;
+    const int width = 8 * c.columns;
+    ASSERT_EQ(drawn.png.width, width);
+    ASSERT_EQ(drawn.result.rows, 7);
+    for (int line = 1; line <= 6; ++line) EXPECT_EQ(CheckTallRow(drawn, line - 1, line), "") << "line " << line;
+    const std::string text = "forty columns";
+    for (int i = 0; i < static_cast<int>(text.size()) && 16 * (i + 1) <= width; ++i) {
+      EXPECT_EQ(CheckCell(drawn.png, TestFonts().font16, 16, 6 * 16, i, static_cast<std::uint8_t>(text[i]), 0x0A,
+                          BlinkBit::Blink),
+                "")
+          << "cell " << i << " of the 40-column row";
+    }
+    int beyond = 0;
+    for (int y = 6 * 16; y < 7 * 16; ++y) {
+      for (int x = kPictureWidth; x < width; ++x) beyond += drawn.png.At(x, y) != 0;
+    }
+    EXPECT_EQ(beyond, 0) << "pixels right of the 40-column row that are not black";
   }
 }
 

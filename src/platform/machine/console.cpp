@@ -38,6 +38,7 @@ void NoteKeys() { console_internal::gKeyCodeWaits = gScanPending || !gKeys.empty
 std::uint64_t gLastPollActivity = ~std::uint64_t{0};
 std::uint64_t gSleepsAtLastPoll = ~std::uint64_t{0};
 RowLeavingHook gRowLeaving = nullptr;
+int gCanvasColumns = 80;  // of the 80-column modes
 
 // Ctrl-Break: "^C", a line end, and the end of the program.
 void EndProgramOnBreak() {
@@ -115,6 +116,7 @@ void FillCells(int column, int row, int count, std::uint8_t attribute) {
 // a picture that scrolls hundreds of rows between two looks moves each
 // cell about twice, not once a row.
 constexpr std::size_t kScrollAreaBytes = 64 * 1024;
+static_assert(kScrollAreaBytes >= 2 * static_cast<std::size_t>(kCellMemoryCells), "the widest canvas fits");
 std::array<std::uint8_t, kScrollAreaBytes> gScrollArea;
 
 std::size_t ScreenBytes() {
@@ -232,6 +234,7 @@ void StartConsole() {
   gLastPollActivity = ~std::uint64_t{0};
   gSleepsAtLastPoll = ~std::uint64_t{0};
   gRowLeaving = nullptr;
+  gCanvasColumns = 80;
   gScreen = ScreenModel{};
   gCells = gScreen.cells.data();
   ResetPump();
@@ -249,9 +252,12 @@ void SetTextMode(int mode) {
   CheckBreak();
   SettleScroll();
   gScreen.mode = TextModeFor(mode);
+  if (gScreen.mode.columns == 80) gScreen.mode.columns = gCanvasColumns;
   gScreen.normalAttribute &= 0x7F;
   gScreen.attribute = gScreen.normalAttribute;
-  BlankCells(gScreen, 0, kColourMemoryCells, gScreen.normalAttribute);
+  // The colour memory, and the whole canvas where it is larger.
+  BlankCells(gScreen, 0, std::max(kColourMemoryCells, gScreen.mode.columns * gScreen.mode.rows),
+             gScreen.normalAttribute);
   gScreen.windowLeft = gScreen.windowTop = 1;
   gScreen.windowRight = gScreen.mode.columns;
   gScreen.windowBottom = gScreen.mode.rows;
@@ -260,6 +266,8 @@ void SetTextMode(int mode) {
   gScreen.cursorEnd = 7;
   Changed();
 }
+
+void SetCanvasColumns(int columns) { gCanvasColumns = columns >= 1 && columns <= kMostColumns ? columns : 80; }
 
 void SetWindow(int x1, int y1, int x2, int y2) {
   CheckBreak();

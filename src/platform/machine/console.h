@@ -28,6 +28,11 @@ struct ProgramExit {
 void StartConsole();
 
 void SetTextMode(int mode);
+// How many columns the 80-column text modes have from the next mode set
+// on: 80 as on the PC, or 1 to kMostColumns (anything else counts as 80)
+// for a picture drawn at the width its art was made for. The 40-column
+// modes keep 40. StartConsole sets 80 and the displays never change it.
+void SetCanvasColumns(int columns);
 void SetWindow(int x1, int y1, int x2, int y2);
 void ClearScreen();
 void ClearToLineEnd();

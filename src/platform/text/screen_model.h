@@ -6,11 +6,20 @@
 #include <array>
 #include <cstdint>
 
+// The PC's colour memory: what the program's screens, captures and
+// direct writes see.
 inline constexpr int kColourMemoryCells = 16384;
+// A picture can be drawn on a canvas wider than the PC's screen, up to this
+// many columns, in the rows of the mode (50 at most). Its cells need more
+// memory than the PC had: the model holds the largest such canvas, and the
+// cells past the colour memory are used by nothing else.
+inline constexpr int kMostColumns = 512;
+inline constexpr int kCellMemoryCells = kMostColumns * 50;
+static_assert(kCellMemoryCells >= kColourMemoryCells);
 
 struct TextMode {
   int number = 3;      // the mode as the console understood it: 0, 1, 2, 3, 7, 256, 257, 258, 259
-  int columns = 80;    // 40 or 80
+  int columns = 80;    // 40 or 80; 1 to kMostColumns on a picture's wide canvas
   int rows = 25;       // 25, or 50 with the 8x8 font
   bool font8x8 = false;
   bool mono = false;   // modes 0, 2 and 7 show no colour
@@ -22,7 +31,8 @@ TextMode TextModeFor(int number);
 struct ScreenModel {
   // Character then attribute for every cell, rows of `mode.columns` cells
   // from the top-left; the screen shows the first columns * rows of them.
-  std::array<std::uint8_t, 2 * kColourMemoryCells> cells{};
+  // The first kColourMemoryCells are the PC's colour memory.
+  std::array<std::uint8_t, 2 * kCellMemoryCells> cells{};
   TextMode mode;
   // The active window, in screen cells (1-based, inclusive).
   int windowLeft = 1, windowTop = 1, windowRight = 80, windowBottom = 25;

@@ -1,12 +1,14 @@
 // Scrolling the whole screen keeps its rows aside until someone looks. Long
 // random sessions of writing, line feeds, wraps, moves, clears and direct
-// writes into the cell memory, in every screen size, are compared with a
+// writes into the cell memory, in every screen size and on canvases wider
+// than the PC's screen (up to the widest, 512 x 50), are compared with a
 // model of the console's rules that moves every row at every scroll: at
 // rare looks (after hundreds of scrolls, so the rows kept aside wrap around
 // their area many times) and at frequent ones, through Screen() and
 // through VideoCells().
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -22,7 +24,8 @@ namespace {
 // The console's rules for a window that is the whole screen, the plain way.
 class ScreenRules {
  public:
-  explicit ScreenRules(int columns, int rows) : columns_(columns), rows_(rows), cells_(2 * kColourMemoryCells) {
+  explicit ScreenRules(int columns, int rows)
+      : columns_(columns), rows_(rows), cells_(2 * static_cast<std::size_t>(std::max(kColourMemoryCells, columns * rows))) {
     for (std::size_t i = 0; i < cells_.size(); i += 2) {
       cells_[i] = ' ';
       cells_[i + 1] = 7;
@@ -91,7 +94,7 @@ constexpr bool kControlsEnd[256] = {false, false, false, false, false, false, fa
 
 // The first cell where the console and the rules differ, or "".
 std::string Compare(const std::uint8_t* console, ScreenRules& rules) {
-  for (std::size_t i = 0; i < 2 * kColourMemoryCells; ++i) {
+  for (std::size_t i = 0; i < rules.Memory().size(); ++i) {
     if (console[i] != rules.Memory()[i]) {
       return "cell " + std::to_string(i / 2) + (i % 2 == 0 ? " character " : " attribute ") +
              std::to_string(console[i]) + ", the rules say " + std::to_string(rules.Memory()[i]);
@@ -104,9 +107,21 @@ std::string Compare(const std::uint8_t* console, ScreenRules& rules) {
   return "";
 }
 
-// One random session in `mode`; `lookEvery` is how many operations lie
+// The screens to try: the PC's, and canvases of other widths in its modes.
+struct Size {
+  int mode;
+  int canvasColumns;  // of the 80-column modes
+};
+
+std::string Name(const Size& screen) {
+  return "mode " + std::to_string(screen.mode) + " on a canvas of " + std::to_string(screen.canvasColumns);
+}
+
+// One random session on `screen`; `lookEvery` is how many operations lie
 // between two looks on average.
-void Session(int mode, std::uint32_t seed, int operations, int lookEvery) {
+void Session(const Size& screen, std::uint32_t seed, int operations, int lookEvery) {
+  const int mode = screen.mode;
+  SetCanvasColumns(screen.canvasColumns);
   SetTextMode(mode);
   ScreenRules rules(ScreenColumns(), ScreenRows());
   std::mt19937 random(seed);
@@ -161,27 +176,53 @@ void Session(int mode, std::uint32_t seed, int operations, int lookEvery) {
       const bool throughScreen = pick(2) == 0;
       const std::string difference =
           Compare(throughScreen ? Screen().cells.data() : VideoCells(), rules);
-      ASSERT_EQ(difference, "") << "mode " << mode << ", operation " << op << ", after " << scrolls
+      ASSERT_EQ(difference, "") << Name(screen) << ", operation " << op << ", after " << scrolls
                                 << " line ends, looking through " << (throughScreen ? "Screen()" : "VideoCells()");
     }
   }
 }
 
+constexpr Size kSizes[] = {{3, 80}, {259, 80}, {1, 80}, {256, 80}, {3, 132}, {259, kMostColumns}, {3, 1}, {1, 132}};
+
 TEST_F(ConsoleScrollTest, ScrollingMatchesTheRulesInEveryScreenSize) {
-  for (const int mode : {3, 259, 1, 256}) {
+  for (const Size& screen : kSizes) {
     for (const int lookEvery : {1, 7, 500, 5000}) {
-      SCOPED_TRACE("mode " + std::to_string(mode) + ", a look every " + std::to_string(lookEvery));
-      Session(mode, static_cast<std::uint32_t>(mode * 31 + lookEvery), 4000, lookEvery);
+      SCOPED_TRACE(Name(screen) + ", a look every " + std::to_string(lookEvery));
+      Session(screen, static_cast<std::uint32_t>(screen.mode * 31 + screen.canvasColumns + lookEvery), 4000,
+              lookEvery);
       if (HasFailure()) return;
     }
   }
+}
+
+// The canvas's width holds for the 80-column modes only, and the PC's
+// screen is back for the modes set once it is 80 again.
+TEST_F(ConsoleScrollTest, TheCanvasWidthIsThatOfTheEightyColumnModes) {
+  struct Case {
+    int canvasColumns, mode, columns, rows;
+  };
+  const Case cases[] = {{132, 3, 132, 25}, {kMostColumns, 259, kMostColumns, 50}, {132, 1, 40, 25},
+                        {132, 7, 132, 25}, {0, 3, 80, 25},  {kMostColumns + 1, 3, 80, 25}, {80, 3, 80, 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.canvasColumns) + " in mode " + std::to_string(c.mode));
+    SetCanvasColumns(c.canvasColumns);
+    SetTextMode(c.mode);
+    EXPECT_EQ(ScreenColumns(), c.columns);
+    EXPECT_EQ(ScreenRows(), c.rows);
+    EXPECT_EQ(Screen().windowRight, c.columns);
+  }
+  SetCanvasColumns(200);
+  StartConsole();
+  EXPECT_EQ(ScreenColumns(), 80) << "a new start is the PC's screen";
 }
 
 // However many rows scroll between two looks (the rows kept aside move
 // back to the start of their area now and then, at a count that depends on
 // the screen's size), the look finds every row where the rules put it.
 TEST_F(ConsoleScrollTest, AnyNumberOfScrollsBetweenTwoLooks) {
-  for (const int mode : {3, 259, 1}) {
+  for (const Size& screen : {Size{3, 80}, Size{259, 80}, Size{1, 80}, Size{3, 132}, Size{259, kMostColumns}}) {
+    const int mode = screen.mode;
+    SetCanvasColumns(screen.canvasColumns);
     SetTextMode(mode);
     ScreenRules rules(ScreenColumns(), ScreenRows());
     const int longest = 2 * 65536 / (2 * ScreenColumns()) + 2 * ScreenRows();
@@ -198,7 +239,7 @@ TEST_F(ConsoleScrollTest, AnyNumberOfScrollsBetweenTwoLooks) {
         rules.Put(13, CurrentAttribute());
         rules.Put(10, CurrentAttribute());
       }
-      ASSERT_EQ(Compare(Screen().cells.data(), rules), "") << "mode " << mode << ", " << between << " line ends";
+      ASSERT_EQ(Compare(Screen().cells.data(), rules), "") << Name(screen) << ", " << between << " line ends";
     }
   }
 }
