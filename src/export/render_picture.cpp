@@ -11,7 +11,7 @@
 #include "ansi/ansi_state.h"
 #include "ansi/ansi_step.h"
 #include "ansi/capture.h"
-#include "ansi/sauce.h"
+#include "platform/sauce/sauce.h"
 #include "platform/machine/console.h"
 #include "platform/machine/open_for_reading.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ansi/file_test_support.h"
-#include "ansi/sauce_bytes.h"
+#include "support/sauce_bytes.h"
 #include "export/png_export.h"
 #include "files/scratch_directory.h"
 #include "platform/text/utf8.h"
