@@ -32,6 +32,7 @@
 #include "platform/terminal/terminal_host.h"
 #include "shell/program.h"
 #include "state/program_settings.h"
+#include "support/library_refused.h"
 #include "support/machine_reset.h"
 #include "window_grab.h"
 
@@ -603,6 +604,19 @@ TEST(WindowHostOpen, WithoutADisplayTheProgramSaysSoInOneLineAndEndsWithOne) {
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(UndoStepCount(), 0);
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+}
+
+// Without SDL the window is refused with the dynamic loader's words, which
+// name the library, and the process is left as it was.
+TEST(WindowHostOpen, WithoutSdlTheWindowIsRefusedNamingTheLibrary) {
+  ExpectWithoutLibraries(
+      [] {
+        setenv("DISPLAY", ":64999", 1);
+        std::string error;
+        const bool opened = WindowHost::Open(error) != nullptr;
+        std::fprintf(stderr, "opened %d, undo steps %d: %s\n", opened, UndoStepCount(), error.c_str());
+      },
+      "^opened 0, undo steps 0: cannot open a window: libSDL2[-.0-9]*\\.so[.0-9]*: cannot open shared object file");
 }
 
 }  // namespace
