@@ -211,8 +211,10 @@ bool Run(const std::vector<std::string>& words) {
 // The program started once a file (`ansiscope --png FILE`), as a script over
 // many files uses it, and the peer renderer started the same way on the
 // same ANSI files, taking turns on each file; the peer's figure and four
-// times it (the target) beside ours. bench/process_start.py --png gives the
-// same figure as the median of rounds, and a second build's beside it.
+// times it (the target) beside ours. Each replaces its pictures of the
+// round before; bench/process_start.py --png measures new pictures (and,
+// with --replace, this case) as the median of rounds, with a second build
+// beside it.
 void BM_OneProcessAFile(benchmark::State& state) {
   const std::string peer = OnPath("ansilove");
   Corpus corpus(1);

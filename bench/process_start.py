@@ -3,7 +3,7 @@
 the same loop, alternately, so that both meet the same machine.
 
 usage: bench/process_start.py [--runs N] PROGRAM [BEFORE]
-       bench/process_start.py --png [--runs N] PROGRAM [BEFORE] [-- FILE...]
+       bench/process_start.py --png [--replace] [--runs N] PROGRAM [BEFORE] [-- FILE...]
 
 Without --png: `PROGRAM --version` beside a C program that links libc only
 and prints one line (built here with cc), and the start-up of PROGRAM on a
@@ -16,7 +16,13 @@ none over 20 ms). 200 runs of --version, 40 start-ups by default.
 
 With --png: one process a file, `PROGRAM --png --force --out DIR FILE` and
 ansilove on the same FILE, taking turns on each file of each round; the
-files are the samples' ANSI files unless named. Prints files a second of
+files are the samples' ANSI files unless named. Each program writes into a
+directory of its own, emptied before each round (outside the timing), so
+that a picture is a new file as in a first run over a collection; with
+--replace the pictures of the round before are replaced instead, which on
+a file system that discards freed blocks at once costs both programs a
+fixed share of their time (the rename over the old picture, the peer's
+truncation of it). Prints files a second of
 each, measured as the rounds' median, and the ratio beside the target (at
 least 4 times ansilove's files a second); where ansilove is not installed,
 ours alone and the target named. 30 rounds by default.
@@ -126,37 +132,49 @@ def start_up(programs, runs):
               f"slowest {max(t):.1f} ms (target at most 20), fastest {min(t):.1f} ms")
 
 
-def png_start(programs, runs, files):
+def png_start(programs, runs, files, replace):
     peer = shutil.which("ansilove")
     with tempfile.TemporaryDirectory() as out:
         null = os.open(os.devnull, os.O_WRONLY)
+        places = [os.path.join(out, str(i)) for i in range(len(programs) + 1)]
 
-        def ours(p, f):
-            return [p, "--png", "--force", "--out", out, f]
+        def ours(i, f):
+            return [programs[i], "--png", "--force", "--out", places[i], f]
 
         def theirs(f):
-            return [peer, "-o", os.path.join(out, os.path.basename(f) + ".peer.png"), f]
+            return [peer, "-o", os.path.join(places[-1], os.path.basename(f) + ".png"), f]
+
+        def fresh_places():
+            # Outside the timed runs: the pictures of the round before are
+            # removed, unless replacing them is what is measured.
+            for place in places:
+                if not replace:
+                    shutil.rmtree(place, ignore_errors=True)
+                os.makedirs(place, exist_ok=True)
 
         rounds = {p: [] for p in programs}
         peer_rounds = []
+        fresh_places()
         for f in files:  # all into the page cache first
-            for p in programs:
-                one_run(ours(p, f), null)
+            for i in range(len(programs)):
+                one_run(ours(i, f), null)
             if peer:
                 one_run(theirs(f), null)
         for _ in range(runs):
+            fresh_places()
             took = {p: 0.0 for p in programs}
             peer_took = 0.0
             for f in files:
-                for p in programs:
-                    took[p] += one_run(ours(p, f), null)[0]
+                for i, p in enumerate(programs):
+                    took[p] += one_run(ours(i, f), null)[0]
                 if peer:
                     peer_took += one_run(theirs(f), null)[0]
             for p in programs:
                 rounds[p].append(took[p])
             peer_rounds.append(peer_took)
     rate = {p: len(files) * 1000 / statistics.median(rounds[p]) for p in programs}
-    print(f"--png, one process a file, {len(files)} files, {runs} rounds, in turn:")
+    what = "each replacing its picture of the round before" if replace else "each into a directory emptied before the round"
+    print(f"--png, one process a file, {len(files)} files, {runs} rounds, in turn, {what}:")
     if not peer:
         for p in programs:
             print(f"  {name_of(p, programs)}: {rate[p]:.0f} files/s")
@@ -174,6 +192,9 @@ def main():
     png = "--png" in args
     if png:
         args.remove("--png")
+    replace = "--replace" in args
+    if replace:
+        args.remove("--replace")
     runs = None
     if "--runs" in args:
         at = args.index("--runs")
@@ -190,7 +211,7 @@ def main():
     if png:
         if not files:
             files = sorted(os.path.join(SAMPLES, f) for f in os.listdir(SAMPLES) if f.endswith(".ans"))
-        png_start(programs, runs or 30, files)
+        png_start(programs, runs or 30, files, replace)
     else:
         process_start(programs, runs or 200)
         start_up(programs, max(10, (runs or 200) // 5))
