@@ -14,25 +14,40 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "platform/machine/shared_library.h"
 
-// The dynamic loader's answer for a library that is not there.
+namespace library_refused {
+// The dynamic loader, and the part of a soname that is refused (null: all).
+inline LibraryOpener gLoader = nullptr;
+inline const char* gRefused = nullptr;
+}  // namespace library_refused
+
+// The dynamic loader's answer for a library that is not there, for the
+// libraries refused; the others are loaded.
 inline void* RefuseLibrary(const char* soname, std::string& error) {
+  using namespace library_refused;
+  if (gRefused != nullptr && std::strstr(soname, gRefused) == nullptr && gLoader != nullptr) {
+    return gLoader(soname, error);
+  }
   error = std::string(soname) + ": cannot open shared object file: No such file or directory";
   return nullptr;
 }
 
-// Runs `body` in a fresh process of the test program with every library
-// refused, and expects it to end with code 0 having written `seen` (a
-// regular expression) on stderr.
-inline void ExpectWithoutLibraries(const std::function<void()>& body, const char* seen) {
+// Runs `body` in a fresh process of the test program with the libraries
+// whose soname holds `refused` refused (null: every library), and expects
+// it to end with code 0 having written `seen` (a regular expression) on
+// stderr.
+inline void ExpectWithoutLibraries(const std::function<void()>& body, const char* seen,
+                                   const char* refused = nullptr) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        SetLibraryOpener(RefuseLibrary);
+        library_refused::gRefused = refused;
+        library_refused::gLoader = SetLibraryOpener(RefuseLibrary);
         body();
         std::fflush(stderr);
         std::_Exit(0);

@@ -239,6 +239,24 @@ TEST(WindowHostChild, AProgramRunsInTheWindowReadsWhatIsTypedAndTheListComesBack
   fs::remove_all(dir);
 }
 
+// Without libvterm, which keeps a child's screen, the window starts no
+// child: its result is the code of a library that cannot be had.
+TEST(WindowHostChild, WithoutTheChildsScreenLibraryAProgramIsNotStartedAndSaysWhy) {
+  NEED_DISPLAY();
+  ExpectWithoutLibraries(
+      [] {
+        const std::string mark = ::testing::TempDir() + "ansiscope-window-child-ran-" + std::to_string(getpid());
+        std::unique_ptr<WindowHost> window = OpenWindow();
+        if (window == nullptr) return;
+        ScreenModel screen;
+        screen.mode = TextModeFor(3);
+        const ChildResult result =
+            window->RunChild({"/bin/sh", {"sh", "-c", "echo > " + mark}}, Frame{screen, false, 0, 0});
+        std::fprintf(stderr, "code %d, ran %d\n", result.errorCode, access(mark.c_str(), F_OK) == 0);
+      },
+      ("^code " + std::to_string(ELIBACC) + ", ran 0\n$").c_str(), "vterm");
+}
+
 TEST(WindowHostChild, TheSaverShowsOverAChildAndAKeyBringsTheChildBackAndReachesIt) {
   NEED_DISPLAY();
   const fs::path dir = ArtDirectory("saver");
