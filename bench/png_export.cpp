@@ -102,6 +102,7 @@ void BM_PicturesWithJobs(benchmark::State& state) {
   }
   state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
   state.counters["cores"] = AvailableCores();
+  if (batch.jobs == 1) state.counters["target_files/s"] = 1800;  // twice the zlib writer's 900
 }
 BENCHMARK(BM_PicturesWithJobs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -209,8 +210,11 @@ bool Run(const std::vector<std::string>& words) {
 
 // The program started once a file (`ansiscope --png FILE`), as a script over
 // many files uses it, and the peer renderer started the same way on the
-// same ANSI files, taking turns in each round; the peer's figure and four
-// times it (the target) beside ours.
+// same ANSI files, taking turns on each file; the peer's figure and four
+// times it (the target) beside ours. Each replaces its pictures of the
+// round before; bench/process_start.py --png measures new pictures (and,
+// with --replace, this case) as the median of rounds, with a second build
+// beside it.
 void BM_OneProcessAFile(benchmark::State& state) {
   const std::string peer = OnPath("ansilove");
   Corpus corpus(1);
@@ -223,18 +227,14 @@ void BM_OneProcessAFile(benchmark::State& state) {
   Clock::duration ours{}, theirs{};
   std::int64_t rounds = 0;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
     for (const std::string& file : files) {
+      const Clock::time_point start = Clock::now();
       if (!Run({ANSISCOPE_BINARY, "--png", "--force", "--out", out, file})) state.SkipWithError("a sample failed");
+      const Clock::time_point between = Clock::now();
+      if (!peer.empty()) Run({peer, "-o", out + "/" + fs::path(file).filename().string() + ".peer.png", file});
+      ours += between - start;
+      theirs += Clock::now() - between;
     }
-    const Clock::time_point between = Clock::now();
-    if (!peer.empty()) {
-      for (const std::string& file : files) {
-        Run({peer, "-o", out + "/" + fs::path(file).filename().string() + ".peer.png", file});
-      }
-    }
-    ours += between - start;
-    theirs += Clock::now() - between;
     ++rounds;
   }
   const double pictures = static_cast<double>(rounds * static_cast<std::int64_t>(files.size()));

@@ -18,6 +18,7 @@ constexpr std::uint8_t kBitDepth = 4;
 constexpr std::uint8_t kPaletteColour = 3;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr off_t kHeaderChunkAt = sizeof kSignature;
+constexpr std::size_t kRowLines = 16;  // the scan lines of the tallest row of cells
 // The search of deflate's level 6 (good 8, lazy 16, nice 128, chain 128)
 // cut to 64 candidates but taking matches of any length.
 constexpr DeflateSearch kSearch = {PngWriter::kLevel, 8, 8, 258, 64};
@@ -87,6 +88,10 @@ int PngWriter::Begin(int fd, int width, const Palette16& palette) {
   height_ = 0;
   palette_ = palette;
   held_.clear();
+  // Room for the lines up to the mark and a row of cells' past it: held_
+  // never grows by copying itself, and the pages it does not reach are
+  // never touched.
+  held_.reserve(kBlocksFrom + kRowLines * LineBytes(width));
   streaming_ = false;
   blocks_.reset();
   compressedUsed_ = 0;
@@ -124,16 +129,23 @@ int PngWriter::StartTall() {
 int PngWriter::FinishWhole() {
   if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(kWholeLevel));
   if (!compressor_) return ENOMEM;
+  // The bound is many times what a picture deflates to: its buffer is left
+  // unset, so that the pages deflate never writes are never touched.
   const std::size_t bound = libdeflate_zlib_compress_bound(compressor_.get(), held_.size());
-  if (compressed_.size() < bound) compressed_.resize(bound);
+  if (wholeDeflatedBytes_ < bound) {
+    wholeDeflated_.reset(new std::uint8_t[bound]);
+    wholeDeflatedBytes_ = bound;
+  }
   const std::size_t size =
-      libdeflate_zlib_compress(compressor_.get(), held_.data(), held_.size(), compressed_.data(), compressed_.size());
+      libdeflate_zlib_compress(compressor_.get(), held_.data(), held_.size(), wholeDeflated_.get(), bound);
   if (size == 0) return EOVERFLOW;  // the bound is always room enough
   held_.clear();
   whole_.clear();
+  const std::size_t chunks = (size + kChunkData - 1) / kChunkData;
+  whole_.reserve(sizeof kSignature + kHeaderChunkBytes + 12 + 3 * 16 + 12 * (chunks + 1) + size);
   AppendStart(whole_);
   for (std::size_t at = 0; at < size; at += kChunkData) {
-    AppendChunk(whole_, "IDAT", compressed_.data() + at, std::min(kChunkData, size - at));
+    AppendChunk(whole_, "IDAT", wholeDeflated_.get() + at, std::min(kChunkData, size - at));
   }
   AppendChunk(whole_, "IEND", nullptr, 0);
   return WriteAll(fd_, whole_.data(), whole_.size());

@@ -85,6 +85,8 @@ class PngWriter {
   void AppendStart(std::vector<std::uint8_t>& out) const;
 
   std::unique_ptr<libdeflate_compressor, CompressorFree> compressor_;  // made for the first picture
+  std::unique_ptr<std::uint8_t[]> wholeDeflated_;  // a whole picture's data, deflated
+  std::size_t wholeDeflatedBytes_ = 0;
   std::vector<std::uint8_t> whole_;  // a whole picture's file
   z_stream stream_{};
   bool streamReady_ = false;  // made for the first tall picture that needs it

@@ -106,4 +106,55 @@ else
   show_pane menu
 fi
 
+# SDL is not loaded before the first frame of the menu is on the terminal.
+# A look at the maps at some moment would race the program; the order is
+# read from strace's record of one run instead: the write that carries the
+# menu's text ends before SDL's file is opened. The opening is on another
+# thread, started after that write returned, so the order in the record is
+# the order of the events, whatever the machine's speed.
+if command -v strace > /dev/null; then
+  cat > "$work/traced.sh" <<TRACED
+#!/bin/sh
+exec strace -f -qq -s 1000000 -o "$work/menu-trace" -e trace=write,openat "$program"
+TRACED
+  chmod +x "$work/traced.sh"
+  mkdir -p "$work/traced"
+  tmux_ new-session -d -s traced -x 80 -y 25 -c "$art" "$work/pane.sh '$work/traced' '$work/traced.sh'"
+  if menu_up traced && wait_for 10 grep -q 'libSDL2[^"]*\.so' "$work/menu-trace"; then
+    leave_program traced
+    wait_for 5 ended traced
+    # The record's lines, in order: a write that was interrupted by another
+    # thread's line ends on its own "resumed" line of the same process id.
+    if python3 - "$work/menu-trace" > "$work/trace-order" <<'PY'
+import re, sys
+frame_done = sdl_opened = None
+pending = {}  # process id -> whether its unfinished write carries the menu
+for number, line in enumerate(open(sys.argv[1], errors="replace"), 1):
+    # strace puts the process id in front once there is more than one.
+    pid, call = re.match(r"(\d+ +)?(.*)", line).groups()
+    if call.startswith("write(") and "Change Directory" in call:
+        if "<unfinished ...>" in call:
+            pending[pid] = True
+        elif frame_done is None:
+            frame_done = number
+    elif call.startswith("<... write resumed>") and pending.pop(pid, False) and frame_done is None:
+        frame_done = number
+    elif call.startswith("openat(") and re.search(r'libSDL2[^"]*\.so', call) and sdl_opened is None:
+        sdl_opened = number
+print(f"menu written at line {frame_done}, SDL opened at line {sdl_opened}")
+sys.exit(0 if frame_done is not None and sdl_opened is not None and frame_done < sdl_opened else 1)
+PY
+    then
+      pass "SDL is loaded only after the menu's first frame is written ($(cat "$work/trace-order"))"
+    else
+      fail "SDL is loaded before the menu's first frame is written: $(cat "$work/trace-order")"
+    fi
+  else
+    fail "no menu with SDL loaded behind it under strace; the pane shows:"
+    show_pane traced
+  fi
+else
+  fail "strace is not installed (debian-packages-tests.txt): the order of the first frame and SDL's loading is unchecked"
+fi
+
 finish

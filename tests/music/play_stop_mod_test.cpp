@@ -14,6 +14,7 @@
 #include "platform/machine/pump.h"
 #include "screens/draw_screen.h"
 #include "state/program_settings.h"
+#include "support/library_refused.h"
 
 namespace {
 
@@ -278,6 +279,22 @@ TEST_F(PlayStopModTest, AModuleThatCannotBeOpenedAfterThePickShowsTheFileMessage
     EXPECT_FALSE(ModuleLoaded());
     EXPECT_TRUE(host.ScriptDone());
   }
+}
+
+// Without libopenmpt a module is refused with the file message, which
+// names the library, and not taken for a file that is no module. The
+// loader's reason is long: the name gives way to it.
+TEST_F(PlayStopModTest, WithoutTheModuleLibraryAModuleIsRefusedNamingIt) {
+  ExpectWithoutLibraries(
+      [this] {
+        WriteModule("song.mod");
+        WatchScreen();
+        std::string message;
+        StartModule("song.mod", kSoundBlasterDevice, 8000, 0, kLoopForever, message);
+        std::fprintf(stderr, "loaded %d, message \"%s\", shown %d\n", ModuleLoaded(), message.c_str(),
+                     Seen("Cannot play ...: libopenmpt.so.0: cannot open shared object file: No such..."));
+      },
+      "^loaded 0, message \"\", shown 1\n$");
 }
 
 TEST_F(PlayStopModTest, PlayWithoutModulesStopsTheMusicAndSaysSo) {

@@ -32,6 +32,7 @@
 #include "platform/terminal/terminal_host.h"
 #include "shell/program.h"
 #include "state/program_settings.h"
+#include "support/library_refused.h"
 #include "support/machine_reset.h"
 #include "window_grab.h"
 
@@ -275,6 +276,24 @@ TEST(WindowHostChild, AProgramRunsInTheWindowReadsWhatIsTypedAndTheListComesBack
   EXPECT_NE(seen.find("child read [Ada Lovelace]"), std::string::npos) << seen;
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
+}
+
+// Without libvterm, which keeps a child's screen, the window starts no
+// child: its result is the code of a library that cannot be had.
+TEST(WindowHostChild, WithoutTheChildsScreenLibraryAProgramIsNotStartedAndSaysWhy) {
+  NEED_DISPLAY();
+  ExpectWithoutLibraries(
+      [] {
+        const std::string mark = ::testing::TempDir() + "ansiscope-window-child-ran-" + std::to_string(getpid());
+        std::unique_ptr<WindowHost> window = OpenWindow();
+        if (window == nullptr) return;
+        ScreenModel screen;
+        screen.mode = TextModeFor(3);
+        const ChildResult result =
+            window->RunChild({"/bin/sh", {"sh", "-c", "echo > " + mark}}, Frame{screen, false, 0, 0});
+        std::fprintf(stderr, "code %d, ran %d\n", result.errorCode, access(mark.c_str(), F_OK) == 0);
+      },
+      ("^code " + std::to_string(ELIBACC) + ", ran 0\n$").c_str(), "vterm");
 }
 
 TEST(WindowHostChild, TheSaverShowsOverAChildAndAKeyBringsTheChildBackAndReachesIt) {
@@ -642,6 +661,19 @@ TEST(WindowHostOpen, WithoutADisplayTheProgramSaysSoInOneLineAndEndsWithOne) {
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(UndoStepCount(), 0);
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+}
+
+// Without SDL the window is refused with the dynamic loader's words, which
+// name the library, and the process is left as it was.
+TEST(WindowHostOpen, WithoutSdlTheWindowIsRefusedNamingTheLibrary) {
+  ExpectWithoutLibraries(
+      [] {
+        setenv("DISPLAY", ":64999", 1);
+        std::string error;
+        const bool opened = WindowHost::Open(error) != nullptr;
+        std::fprintf(stderr, "opened %d, undo steps %d: %s\n", opened, UndoStepCount(), error.c_str());
+      },
+      "^opened 0, undo steps 0: cannot open a window: libSDL2[-.0-9]*\\.so[.0-9]*: cannot open shared object file");
 }
 
 }  // namespace

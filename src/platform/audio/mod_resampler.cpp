@@ -1,5 +1,9 @@
 #include "platform/audio/mod_resampler.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -245,16 +249,64 @@ template <bool kInterpolate>
 }
 
 // On x86-64 the run is built twice, for the plain instruction set and for
-// AVX2 with FMA, and the loader picks what the processor has.
+// AVX2 with FMA (x86-64-v3), and the first run asks the processor which it
+// can take. The compiler's own choice (target_clones) would link libgcc's
+// survey of the processor, which runs at every start of the program, also
+// for --version and --png; in a virtual machine each of its questions
+// traps to the host.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define ANSISCOPE_RESAMPLER_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define ANSISCOPE_RESAMPLER_CLONES
+#define ANSISCOPE_RESAMPLER_V3 1
+
+// What x86-64-v3 adds to the plain set, and the operating system's saving
+// of the AVX registers.
+bool ProcessorHasV3() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  constexpr unsigned kFma = 1u << 12, kMovbe = 1u << 22, kOsxsave = 1u << 27, kAvx = 1u << 28, kF16c = 1u << 29;
+  if ((c & (kFma | kMovbe | kOsxsave | kAvx | kF16c)) != (kFma | kMovbe | kOsxsave | kAvx | kF16c)) return false;
+  unsigned low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 0x6) != 0x6) return false;  // the SSE and AVX states
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  constexpr unsigned kBmi1 = 1u << 3, kAvx2 = 1u << 5, kBmi2 = 1u << 8;
+  if ((b & (kBmi1 | kAvx2 | kBmi2)) != (kBmi1 | kAvx2 | kBmi2)) return false;
+  if (!__get_cpuid(0x80000001, &a, &b, &c, &d)) return false;
+  constexpr unsigned kLzcnt = 1u << 5;
+  return (c & kLzcnt) != 0;
+}
+
+__attribute__((target("arch=x86-64-v3"))) void RenderExactRunV3(int stride, Run& run) {
+  RenderRunOfStride<false>(stride, run);
+}
+__attribute__((target("arch=x86-64-v3"))) void RenderInterpolatedRunV3(int stride, Run& run) {
+  RenderRunOfStride<true>(stride, run);
+}
+__attribute__((target("arch=x86-64-v3"))) void RenderGroupsV3(GroupRun& run) { RenderGroupsInline(run); }
 #endif
 
-ANSISCOPE_RESAMPLER_CLONES void RenderExactRun(int stride, Run& run) { RenderRunOfStride<false>(stride, run); }
-ANSISCOPE_RESAMPLER_CLONES void RenderInterpolatedRun(int stride, Run& run) { RenderRunOfStride<true>(stride, run); }
-ANSISCOPE_RESAMPLER_CLONES void RenderGroups(GroupRun& run) { RenderGroupsInline(run); }
+void RenderExactRunPlain(int stride, Run& run) { RenderRunOfStride<false>(stride, run); }
+void RenderInterpolatedRunPlain(int stride, Run& run) { RenderRunOfStride<true>(stride, run); }
+void RenderGroupsPlain(GroupRun& run) { RenderGroupsInline(run); }
+
+struct RunRenderers {
+  void (*exact)(int, Run&);
+  void (*interpolated)(int, Run&);
+  void (*groups)(GroupRun&);
+};
+
+const RunRenderers& Renderers() {
+  static const RunRenderers renderers = [] {
+#ifdef ANSISCOPE_RESAMPLER_V3
+    if (ProcessorHasV3()) return RunRenderers{RenderExactRunV3, RenderInterpolatedRunV3, RenderGroupsV3};
+#endif
+    return RunRenderers{RenderExactRunPlain, RenderInterpolatedRunPlain, RenderGroupsPlain};
+  }();
+  return renderers;
+}
+
+void RenderExactRun(int stride, Run& run) { Renderers().exact(stride, run); }
+void RenderInterpolatedRun(int stride, Run& run) { Renderers().interpolated(stride, run); }
+void RenderGroups(GroupRun& run) { Renderers().groups(run); }
 
 static_assert(kResamplerTaps <= 32 && kResamplerTaps % kLanes == 0, "RenderRunOfStride covers strides up to 32");
 

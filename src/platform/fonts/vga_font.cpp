@@ -1,7 +1,9 @@
 #include "platform/fonts/vga_font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/text/cp437.h"
 
@@ -53,16 +55,36 @@ const char32_t* Cp865() {
   return order.data();
 }
 
-int GlyphFor(const PsfFont& file, const char32_t* order, char32_t u) {
+// The glyphs of a file without a table, by the characters its own code
+// page gives them; the first glyph of a character wins.
+class GlyphsByOrder {
+ public:
+  GlyphsByOrder(const PsfFont& file, const char32_t* order) {
+    if (order == nullptr) return;
+    for (int i = 0; i < 256 && i < file.glyphCount; ++i) glyphs_.push_back({order[i], i});
+    std::stable_sort(glyphs_.begin(), glyphs_.end(),
+                     [](const Glyph& a, const Glyph& b) { return a.character < b.character; });
+  }
+  int Find(char32_t u) const {
+    const auto it = std::lower_bound(glyphs_.begin(), glyphs_.end(), u,
+                                     [](const Glyph& g, char32_t c) { return g.character < c; });
+    return it != glyphs_.end() && it->character == u ? it->index : -1;
+  }
+
+ private:
+  struct Glyph {
+    char32_t character;
+    int index;
+  };
+  std::vector<Glyph> glyphs_;
+};
+
+int GlyphFor(const PsfFont& file, const GlyphsByOrder& byOrder, char32_t u) {
   if (!file.glyphOf.empty()) {
     const auto it = file.glyphOf.find(u);
     return it == file.glyphOf.end() ? -1 : it->second;
   }
-  if (order == nullptr) return -1;
-  for (int i = 0; i < 256 && i < file.glyphCount; ++i) {
-    if (order[i] == u) return i;
-  }
-  return -1;
+  return byOrder.Find(u);
 }
 
 }  // namespace
@@ -75,10 +97,11 @@ bool MakeCellFont(const PsfFont& file, const char32_t* order, int height, CellFo
   }
   font = CellFont{};
   font.height = height;
+  const GlyphsByOrder byOrder(file, file.glyphOf.empty() ? order : nullptr);
   for (int code = 0; code < 256; ++code) {
     const char32_t u = Cp437ToUnicode(static_cast<std::uint8_t>(code));
     std::uint8_t* rows = &font.rows[code * kTallestGlyph];
-    const int glyph = GlyphFor(file, order, u);
+    const int glyph = GlyphFor(file, byOrder, u);
     if (glyph >= 0) {
       for (int y = 0; y < height; ++y) rows[y] = *file.GlyphRow(glyph, y);
       continue;

@@ -9,6 +9,16 @@
 #include <mutex>
 #include <string>
 
+// How a library is opened: by the dynamic loader, or by a stand-in that a
+// test puts in its place, before the library is first loaded, to see what
+// the program does where a library cannot be had. An opener gives the
+// library's handle for dlsym, or null with the reason, which names the
+// library, in `error`.
+using LibraryOpener = void* (*)(const char* soname, std::string& error);
+// Puts `opener` in the dynamic loader's place (null: the dynamic loader
+// again) and gives back the one it replaced.
+LibraryOpener SetLibraryOpener(LibraryOpener opener);
+
 class SharedLibrary {
  public:
   explicit SharedLibrary(const char* soname) : soname_(soname) {}

@@ -13,6 +13,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sound_capture.h"
 #include "platform/machine/console.h"
+#include "support/library_refused.h"
 
 namespace {
 
@@ -240,6 +241,25 @@ TEST(AudioOutputTest, WithoutAUsableDriverTheDummyDriverRunsSilently) {
   AudioSpeakerOff();
   CloseAudio();
   EXPECT_EQ(said, "");
+}
+
+// Without SDL there is no sound, as without a device: opened at once or in
+// the background, nothing opens, the tones are harmless, and the program
+// leaves as after any other opening.
+TEST(AudioOutputTest, WithoutSdlThereIsNoSoundAsWithoutADevice) {
+  ExpectWithoutLibraries(
+      [] {
+        const bool opened = OpenAudio();
+        AudioSpeakerTone(440);
+        AudioSpeakerOff();
+        OpenAudioInBackground();
+        AudioSpeakerTone(440);
+        CloseAudio();  // waits for the opening
+        const bool settled = LeaveAudio();
+        std::fprintf(stderr, "opened %d, open %d, driver \"%s\", left %d\n", opened, AudioIsOpen(),
+                     AudioDriverName(), settled);
+      },
+      "^opened 0, open 0, driver \"\", left 1\n$");
 }
 
 TEST(AudioOutputTest, NoDriverMessageReachesStderrAndTheLogFileGetsThemWhenAsked) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "support/library_refused.h"
+
 namespace {
 
 TEST(SharedLibrary, AMissingLibraryIsRefusedByName) {
@@ -31,6 +33,16 @@ TEST(SharedLibrary, FindsItsFunctionsAndNamesAMissingOne) {
   EXPECT_FALSE(library.Find("ansiscope_no_such_function", none));
   EXPECT_EQ(none, nullptr);
   EXPECT_NE(library.error().find("ansiscope_no_such_function"), std::string::npos) << library.error();
+}
+
+TEST(SharedLibrary, AStandInOpenerTakesTheDynamicLoadersPlaceUntilPutBack) {
+  const LibraryOpener before = SetLibraryOpener(RefuseLibrary);
+  SharedLibrary refused("libc.so.6");
+  EXPECT_FALSE(refused.Load());
+  EXPECT_EQ(refused.error(), "libc.so.6: cannot open shared object file: No such file or directory");
+  EXPECT_EQ(SetLibraryOpener(before), RefuseLibrary);
+  SharedLibrary loaded("libc.so.6");
+  EXPECT_TRUE(loaded.Load()) << loaded.error();
 }
 
 }  // namespace

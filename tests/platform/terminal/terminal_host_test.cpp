@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/machine/signals.h"
+#include "support/library_refused.h"
 
 namespace {
 
@@ -177,6 +178,24 @@ TEST(TerminalHostTest, RefusesWhatIsNotATerminal) {
   EXPECT_EQ(UndoStepCount(), 0);
   close(fds[0]);
   close(fds[1]);
+}
+
+// Without libvterm, which keeps a child's screen, the child is not started:
+// its result is the code of a library that cannot be had, and the terminal
+// stays the program's.
+TEST(TerminalHostTest, WithoutTheChildsScreenLibraryAProgramIsNotStartedAndSaysWhy) {
+  ExpectWithoutLibraries(
+      [] {
+        Pty pty;
+        const std::string mark = ::testing::TempDir() + "ansiscope-child-ran-" + std::to_string(getpid());
+        std::unique_ptr<TerminalHost> host = OpenHost(pty);
+        const ScreenModel screen = Screen(3);
+        const ChildResult result =
+            host->RunChild({"/bin/sh", {"sh", "-c", "echo > " + mark}}, Frame{screen, false, 0, 0});
+        const bool raw = (pty.Settings().c_lflag & ICANON) == 0;
+        std::fprintf(stderr, "code %d, ran %d, raw %d\n", result.errorCode, access(mark.c_str(), F_OK) == 0, raw);
+      },
+      ("^code " + std::to_string(ELIBACC) + ", ran 0, raw 1\n$").c_str());
 }
 
 TEST(TerminalHostTest, TakesOverTheTerminalAndPutsItBackInReverseOrder) {
