@@ -150,9 +150,8 @@ void Relay::ShowFirstFrame(const Frame& frame) {
   // where the program's last output ended, shown or not.
   const Renderer& renderer = terminal_.renderer;
   if (renderer.PictureColumns() > 0) {
-    const int width = renderer.PictureColumns() / frame.screen.mode.columns;
     frameBytes_ += "\x1b[" + std::to_string(renderer.PictureTop() + frame.screen.cursorRow) + ';' +
-                   std::to_string(renderer.PictureLeft() + (frame.screen.cursorColumn - 1) * width + 1) + 'H';
+                   std::to_string(renderer.CursorColumnOf(frame.screen.cursorColumn)) + 'H';
   }
   frameBytes_ += kChildModes;
   Write(frameBytes_);
