@@ -360,6 +360,13 @@ ChildResult Relay::Run(const ChildCommand& command, const Frame& frame) {
 }  // namespace
 
 ChildResult RelayChild(RelayTerminal& terminal, const ChildCommand& command, const Frame& frame) {
+  // A child writes lines as wide as the terminal: rows of double width
+  // would cut them at half. While it runs, a 40-column screen of the
+  // program's is drawn letter-spaced; afterwards on its rows again.
+  const bool doubleWidthLines = terminal.renderer.DoubleWidthLines();
+  terminal.renderer.SetDoubleWidthLines(false);
   Relay relay(terminal, TerminalSize(terminal.output));
-  return relay.Run(command, frame);
+  const ChildResult result = relay.Run(command, frame);
+  terminal.renderer.SetDoubleWidthLines(doubleWidthLines);
+  return result;
 }
