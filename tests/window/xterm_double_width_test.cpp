@@ -170,8 +170,8 @@ TEST(XtermDoubleWidth, FortyColumnCellsAreTwiceTheFontsWidthWithOneGlyphEach) {
   ASSERT_TRUE(shown) << "the xterm never showed the 40-column picture";
 
   // The terminal cell is the font's: 8 x 13, the window 80 x 25 of them.
-  EXPECT_EQ(cellWidth, 8);
-  EXPECT_EQ(cellHeight, 13);
+  EXPECT_EQ(cellWidth, 8) << "not the 8x13 font of xfonts-base";
+  EXPECT_EQ(cellHeight, 13) << "not the 8x13 font of xfonts-base";
   EXPECT_EQ(shot.width, 80 * cellWidth);
   // Each of the 40 cells of row 1 is one box of one colour, twice the
   // font's width, and the next one's colour differs.
