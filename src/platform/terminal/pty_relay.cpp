@@ -150,9 +150,8 @@ void Relay::ShowFirstFrame(const Frame& frame) {
   // where the program's last output ended, shown or not.
   const Renderer& renderer = terminal_.renderer;
   if (renderer.PictureColumns() > 0) {
-    const int width = renderer.PictureColumns() / frame.screen.mode.columns;
     frameBytes_ += "\x1b[" + std::to_string(renderer.PictureTop() + frame.screen.cursorRow) + ';' +
-                   std::to_string(renderer.PictureLeft() + (frame.screen.cursorColumn - 1) * width + 1) + 'H';
+                   std::to_string(renderer.CursorColumnOf(frame.screen.cursorColumn)) + 'H';
   }
   frameBytes_ += kChildModes;
   Write(frameBytes_);
@@ -361,6 +360,13 @@ ChildResult Relay::Run(const ChildCommand& command, const Frame& frame) {
 }  // namespace
 
 ChildResult RelayChild(RelayTerminal& terminal, const ChildCommand& command, const Frame& frame) {
+  // A child writes lines as wide as the terminal: rows of double width
+  // would cut them at half. While it runs, a 40-column screen of the
+  // program's is drawn letter-spaced; afterwards on its rows again.
+  const bool doubleWidthLines = terminal.renderer.DoubleWidthLines();
+  terminal.renderer.SetDoubleWidthLines(false);
   Relay relay(terminal, TerminalSize(terminal.output));
-  return relay.Run(command, frame);
+  const ChildResult result = relay.Run(command, frame);
+  terminal.renderer.SetDoubleWidthLines(doubleWidthLines);
+  return result;
 }

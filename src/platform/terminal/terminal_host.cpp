@@ -68,6 +68,20 @@ const char* TerminalKindRefusal(const char* term) {
   return nullptr;
 }
 
+bool TerminalHasDoubleWidthLines(const std::function<const char*(const char*)>& variable) {
+  const auto set = [&variable](const char* name) {
+    const char* value = variable(name);
+    return value != nullptr && value[0] != '\0';
+  };
+  if (const char* forced = variable("ANSISCOPE_DOUBLE_WIDTH")) {
+    if (std::strcmp(forced, "1") == 0) return true;
+    if (std::strcmp(forced, "0") == 0) return false;
+  }
+  const char* term = variable("TERM");
+  return set("XTERM_VERSION") && term != nullptr && std::strncmp(term, "xterm", 5) == 0 && !set("TMUX") &&
+         !set("STY") && !set("VTE_VERSION") && !set("KONSOLE_VERSION");
+}
+
 std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
   // Before anything is sent: such a terminal would show the escape
   // sequences as text.
@@ -121,6 +135,7 @@ std::unique_ptr<TerminalHost> TerminalHost::OpenOn(int input, int output, std::s
 
   const ColourDepth depth = DetectColourDepth(std::getenv("TERM"), std::getenv("COLORTERM"));
   std::unique_ptr<TerminalHost> host(new TerminalHost(input, output, depth));
+  host->renderer_.SetDoubleWidthLines(TerminalHasDoubleWidthLines(std::getenv));
   host->userMode_ = saved;
   gOpenHost = host.get();
   return host;

@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,16 @@ class TerminalHost : public Host {
 // Why the program does not start on a terminal of the kind that `term`
 // (TERM) names, or null when it does: no kind at all, or "dumb".
 const char* TerminalKindRefusal(const char* term);
+
+// Whether the terminal that the environment (`variable` reads it) tells of
+// keeps DEC double-width lines, which the 40-column modes are drawn on.
+// ANSISCOPE_DOUBLE_WIDTH=1 or 0 says so outright; otherwise only xterm
+// does: XTERM_VERSION set, TERM of the xterm kind, and neither tmux nor GNU
+// screen in between (TMUX, STY), which keep no double-width lines. VTE
+// has none; konsole draws them but may not place the cursor on them as
+// xterm does: either of them (VTE_VERSION, KONSOLE_VERSION) started from
+// an xterm inherits XTERM_VERSION, and is drawn on letter-spaced.
+bool TerminalHasDoubleWidthLines(const std::function<const char*(const char*)>& variable);
 
 // Puts the terminal back from anywhere, also from a signal handler; does
 // nothing when no terminal host is open. Safe to call more than once.

@@ -63,6 +63,11 @@ void Renderer::SetColourDepth(ColourDepth depth) {
   Invalidate();
 }
 
+void Renderer::SetDoubleWidthLines(bool on) {
+  doubleWidthLines_ = on;
+  Invalidate();
+}
+
 void Renderer::Resize(int columns, int rows) {
   terminalColumns_ = std::max(1, columns);
   terminalRows_ = std::max(1, rows);
@@ -89,16 +94,22 @@ void Renderer::Render(const Frame& frame, TimePoint now, std::string& out) {
     return;
   }
   // A 40-column mode takes two terminal columns a cell where there is room,
-  // so that it fills the width as it filled the PC's screen.
-  const int width = (mode.columns == 40 && terminalColumns_ >= 80) ? 2 : 1;
+  // so that it fills the width as it filled the PC's screen: on rows of
+  // double width where the terminal has them.
+  const bool wide = mode.columns == 40 && terminalColumns_ >= 80;
+  const int width = wide ? 2 : 1;
+  const bool doubleRows = wide && doubleWidthLines_;
   if (!drawnAnew_ || showingNotice_ || layoutColumns_ != mode.columns || layoutRows_ != mode.rows ||
-      cellWidth_ != width) {
+      cellWidth_ != width || doubleRows_ != doubleRows) {
     layoutColumns_ = mode.columns;
     layoutRows_ = mode.rows;
     cellWidth_ = width;
+    doubleRows_ = doubleRows;
     // A larger terminal shows the picture in its middle, as a monitor
-    // shows the PC's screen, with black around it.
-    left_ = (terminalColumns_ - layoutColumns_ * cellWidth_) / 2;
+    // shows the PC's screen, with black around it. A double-width row
+    // holds half the terminal's columns, each position on two of them.
+    left_ = doubleRows_ ? 2 * ((terminalColumns_ / 2 - layoutColumns_) / 2)
+                        : (terminalColumns_ - layoutColumns_ * cellWidth_) / 2;
     top_ = (terminalRows_ - layoutRows_) / 2;
     StartAnew(colours_[mode.mono ? 1 : 0][0], out);
   }
@@ -120,9 +131,20 @@ void Renderer::StartAnew(std::uint32_t black, std::string& out) {
   out += "m\x1b[2J";
   penForeground_ = kUnknown;
   penBackground_ = black;
-  shown_.assign(static_cast<std::size_t>(layoutColumns_ * cellWidth_ * layoutRows_), Cell{});
+  if (doubleRows_) MarkDoubleWidthRows(out);
+  shown_.assign(static_cast<std::size_t>(ShownColumns() * layoutRows_), Cell{});
   drawnAnew_ = true;
   showingNotice_ = false;
+}
+
+// A terminal forgets a row's double width when the row is erased whole
+// (xterm does on every whole-screen erase, keeps it on a line erase), so
+// the rows are marked after every erase that is sent.
+void Renderer::MarkDoubleWidthRows(std::string& out) {
+  for (int row = 1; row <= layoutRows_; ++row) {
+    MoveTo(1, top_ + row, out);
+    out += "\x1b#6";
+  }
 }
 
 void Renderer::RenderNotice(int neededColumns, int neededRows, std::string& out) {
@@ -154,7 +176,12 @@ void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
   // Bit 7 blinks the glyph, or with the blink switch off makes the
   // background bright.
   const bool brightBackgrounds = screen.brightBackgrounds;
-  const int pictureWidth = layoutColumns_ * cellWidth_;
+  const int shownColumns = ShownColumns();
+  // Terminal cells a screen cell takes on its row: a double-width row
+  // draws it as one glyph, letter-spacing as two.
+  const int parts = doubleRows_ ? 1 : cellWidth_;
+  const int leftMargin = doubleRows_ ? left_ / 2 : left_;
+  const int rowEnd = doubleRows_ ? terminalColumns_ / 2 : terminalColumns_;
   for (int row = 1; row <= layoutRows_; ++row) {
     for (int column = 1; column <= layoutColumns_; ++column) {
       std::uint8_t attribute = screen.AttrAt(column, row);
@@ -167,14 +194,13 @@ void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
       const bool hidden = !brightBackgrounds && (attribute & 0x80) && !blinkOn;
       const int foreground = hidden ? background : attribute & 15;
       const std::uint8_t code = screen.CharAt(column, row);
-      const CellHalves halves =
-          cellWidth_ == 2 ? DoubleWidthGlyphs(code) : CellHalves{Cp437ToUnicode(code), U' '};
-      for (int part = 0; part < cellWidth_; ++part) {
+      const CellHalves halves = parts == 2 ? DoubleWidthGlyphs(code) : CellHalves{Cp437ToUnicode(code), U' '};
+      for (int part = 0; part < parts; ++part) {
         const Cell cell{part == 0 ? halves.left : halves.right, colours[foreground], colours[background]};
-        const int pictureColumn = (column - 1) * cellWidth_ + 1 + part;
-        Cell& shown = shown_[static_cast<std::size_t>((row - 1) * pictureWidth + pictureColumn - 1)];
+        const int pictureColumn = (column - 1) * parts + 1 + part;
+        Cell& shown = shown_[static_cast<std::size_t>((row - 1) * shownColumns + pictureColumn - 1)];
         if (shown == cell) continue;
-        const int terminalColumn = left_ + pictureColumn;
+        const int terminalColumn = leftMargin + pictureColumn;
         MoveTo(terminalColumn, top_ + row, out);
         if (IsBlank(cell.glyph)) {
           // A blank shows no foreground: keep whichever is in effect.
@@ -186,7 +212,7 @@ void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
         shown = cell;
         // At the last column the cursor stays put (autowrap is off), but
         // terminals differ on what comes next: move absolutely then.
-        cursorColumn_ = terminalColumn < terminalColumns_ ? terminalColumn + 1 : 0;
+        cursorColumn_ = terminalColumn < rowEnd ? terminalColumn + 1 : 0;
       }
     }
   }
@@ -198,7 +224,7 @@ void Renderer::RenderCursor(const Frame& frame, std::string& out) {
     SetCursorVisible(false, out);
     return;
   }
-  MoveTo(left_ + (screen.cursorColumn - 1) * cellWidth_ + 1, top_ + screen.cursorRow, out);
+  MoveTo(CursorColumnOf(screen.cursorColumn), top_ + screen.cursorRow, out);
   // A cursor of three or more scan lines is drawn as a block, a thinner one
   // as the underline; both blink like the PC's.
   const int shape = screen.cursorEnd - screen.cursorStart >= 2 ? 1 : 3;
@@ -207,6 +233,10 @@ void Renderer::RenderCursor(const Frame& frame, std::string& out) {
     cursorShape_ = shape;
   }
   SetCursorVisible(true, out);
+}
+
+int Renderer::CursorColumnOf(int screenColumn) const {
+  return doubleRows_ ? left_ / 2 + screenColumn : left_ + (screenColumn - 1) * cellWidth_ + 1;
 }
 
 void Renderer::SetCursorVisible(bool visible, std::string& out) {

@@ -4,7 +4,9 @@
 // moves. Everything sent is made here from the model; no byte of a cell
 // reaches the terminal as it is. A terminal larger than the screen shows
 // it in its middle, on black; a 40-column screen takes two terminal
-// columns a cell where there is room.
+// columns a cell where there is room: on a terminal that has DEC
+// double-width lines, every row double-width with one glyph a cell, as the
+// PC drew it, and elsewhere letter-spaced (platform/text/double_width).
 #pragma once
 
 #include <chrono>
@@ -23,6 +25,10 @@ class Renderer {
   explicit Renderer(ColourDepth depth = ColourDepth::TrueColour, int columns = 80, int rows = 25);
 
   void SetColourDepth(ColourDepth depth);
+  // Whether the terminal keeps DEC double-width lines (ESC # 6), which the
+  // 40-column modes are then drawn on. Everything is drawn anew at the next frame.
+  void SetDoubleWidthLines(bool on);
+  bool DoubleWidthLines() const { return doubleWidthLines_; }
   // The terminal's size. Everything is drawn anew at the next frame.
   void Resize(int columns, int rows);
   // The terminal shows something unknown (after a suspend, say): draw all anew.
@@ -33,7 +39,9 @@ class Renderer {
   void Render(const Frame& frame, TimePoint now, std::string& out);
 
   // The screen cell drawn on a terminal cell (both 1-based), for mouse
-  // reports. False when that terminal cell lies outside the picture.
+  // reports. False when that terminal cell lies outside the picture. On
+  // double-width rows the terminal reports the column under the pointer
+  // as on any row (xterm does), so both drawings map back alike.
   bool ScreenCellAt(int terminalColumn, int terminalRow, int& column, int& row) const;
   // The terminal cells the picture takes; 0 while none is shown.
   int PictureColumns() const { return drawnAnew_ && !showingNotice_ ? layoutColumns_ * cellWidth_ : 0; }
@@ -42,6 +50,9 @@ class Renderer {
   // margins of a terminal larger than the picture.
   int PictureLeft() const { return left_; }
   int PictureTop() const { return top_; }
+  // The column to place the terminal's cursor at for a screen column: on
+  // double-width rows a position along the row, which shows two columns wide.
+  int CursorColumnOf(int screenColumn) const;
   // Whether the last frame was the notice that the terminal is too small.
   bool ShowingNotice() const { return showingNotice_; }
   int TerminalColumns() const { return terminalColumns_; }
@@ -55,6 +66,9 @@ class Renderer {
     friend bool operator==(const Cell&, const Cell&) = default;
   };
   void StartAnew(std::uint32_t black, std::string& out);
+  void MarkDoubleWidthRows(std::string& out);
+  // The terminal cells of the picture a row holds.
+  int ShownColumns() const { return doubleRows_ ? layoutColumns_ : layoutColumns_ * cellWidth_; }
   void RenderNotice(int neededColumns, int neededRows, std::string& out);
   void RenderCells(const Frame& frame, bool blinkOn, std::string& out);
   void RenderCursor(const Frame& frame, std::string& out);
@@ -70,7 +84,11 @@ class Renderer {
   // (screen columns, rows, terminal columns a cell, where it stands) and
   // its terminal cells.
   int layoutColumns_ = 0, layoutRows_ = 0, cellWidth_ = 1;
-  int left_ = 0, top_ = 0;  // the margins around the picture
+  bool doubleWidthLines_ = false;
+  // The picture's rows are double-width: a cell is one position of the
+  // row, cellWidth_ (2) terminal columns wide.
+  bool doubleRows_ = false;
+  int left_ = 0, top_ = 0;  // the margins around the picture, in terminal columns
   bool drawnAnew_ = false;
   std::vector<Cell> shown_;
   bool showingNotice_ = false;

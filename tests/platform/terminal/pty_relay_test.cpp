@@ -347,6 +347,25 @@ TEST_F(PtyRelayTest, AnswersThatComeAfterTheChildAreDropped) {
   }
 }
 
+TEST_F(PtyRelayTest, AChildWritesOnSingleWidthRowsAlsoOverAFortyColumnScreen) {
+  // On a terminal with double-width rows a child's lines would be cut at
+  // half the width: the program's 40-column screen under it is drawn
+  // letter-spaced, and on double-width rows again once the child is done.
+  SetTextMode(1);
+  GotoCell(1, 1);
+  WriteText("FORTY");
+  renderer_.SetDoubleWidthLines(true);
+  Script("./wide.exe", "printf '%s\\n' 0123456789012345678901234567890123456789012345678901234567890123456789END\n");
+  User user;
+  const ChildResult result = Relay(user, "./wide.exe");
+  EXPECT_EQ(result.errorCode, 0);
+  ASSERT_TRUE(user.Sees("789END"));
+  const std::string seen = user.Seen();
+  EXPECT_NE(seen.find("F O R T Y"), std::string::npos) << "the program's screen is not drawn letter-spaced";
+  EXPECT_EQ(seen.find("\x1b#6"), std::string::npos) << "a row was made double-width under the child";
+  EXPECT_TRUE(renderer_.DoubleWidthLines()) << "the terminal's double-width rows are forgotten after the child";
+}
+
 TEST_F(PtyRelayTest, AProgramThatCannotStartLeavesTheTerminalAlone) {
   User user;
   const ChildResult result = Relay(user, "./missing.exe");

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "platform/machine/signals.h"
@@ -370,6 +371,41 @@ TEST(TerminalHostTest, MouseReportingDependsOnTheTerminalKind) {
     setenv("TERM", savedTerm.c_str(), 1);
   } else {
     unsetenv("TERM");
+  }
+}
+
+TEST(TerminalHostTest, DoubleWidthLinesAreChosenFromTheEnvironment) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    bool doubleWidth;
+  };
+  const Case cases[] = {
+      {"xterm", {{"XTERM_VERSION", "XTerm(379)"}, {"TERM", "xterm"}}, true},
+      {"xterm with 256 colours", {{"XTERM_VERSION", "XTerm(379)"}, {"TERM", "xterm-256color"}}, true},
+      {"tmux inside xterm", {{"XTERM_VERSION", "XTerm(379)"}, {"TERM", "tmux-256color"}, {"TMUX", "/tmp/t,1,0"}}, false},
+      {"tmux that kept TERM", {{"XTERM_VERSION", "XTerm(379)"}, {"TERM", "xterm"}, {"TMUX", "/tmp/t,1,0"}}, false},
+      {"GNU screen inside xterm", {{"XTERM_VERSION", "XTerm(379)"}, {"TERM", "xterm"}, {"STY", "12.pts-1"}}, false},
+      {"VTE started from xterm", {{"XTERM_VERSION", "XTerm(379)"}, {"TERM", "xterm-256color"}, {"VTE_VERSION", "7600"}},
+       false},
+      {"konsole started from xterm", {{"XTERM_VERSION", "XTerm(379)"}, {"TERM", "xterm-256color"}, {"KONSOLE_VERSION", "230805"}},
+       false},
+      {"the Linux console", {{"TERM", "linux"}}, false},
+      {"a terminal that does not say", {{"TERM", "xterm-256color"}}, false},
+      {"an empty XTERM_VERSION", {{"XTERM_VERSION", ""}, {"TERM", "xterm"}}, false},
+      {"xterm's variable under another TERM", {{"XTERM_VERSION", "XTerm(379)"}, {"TERM", "linux"}}, false},
+      {"forced on", {{"ANSISCOPE_DOUBLE_WIDTH", "1"}, {"TERM", "screen"}, {"STY", "12.pts-1"}}, true},
+      {"forced off in xterm", {{"ANSISCOPE_DOUBLE_WIDTH", "0"}, {"XTERM_VERSION", "XTerm(379)"}, {"TERM", "xterm"}}, false},
+      {"another value leaves the choice to the terminal",
+       {{"ANSISCOPE_DOUBLE_WIDTH", "yes"}, {"XTERM_VERSION", "XTerm(379)"}, {"TERM", "xterm"}}, true},
+      {"another value on a terminal without them", {{"ANSISCOPE_DOUBLE_WIDTH", "2"}, {"TERM", "linux"}}, false},
+  };
+  for (const Case& c : cases) {
+    const auto variable = [&c](const char* name) -> const char* {
+      const auto found = c.environment.find(name);
+      return found == c.environment.end() ? nullptr : found->second.c_str();
+    };
+    EXPECT_EQ(TerminalHasDoubleWidthLines(variable), c.doubleWidth) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -335,6 +336,86 @@ TEST(RendererTest, FortyColumnCellsCarryBlocksAndLinesIntoTheirSecondColumn) {
   const std::string top = "╔═════╗ ", bottom = "╚═════╝ ";
   EXPECT_EQ(t.replica.RowText(2).substr(0, top.size()), top);
   EXPECT_EQ(t.replica.RowText(3).substr(0, bottom.size()), bottom);
+}
+
+int Count(const std::string& bytes, std::string_view part) {
+  int count = 0;
+  for (std::size_t at = bytes.find(part); at != std::string::npos; at = bytes.find(part, at + part.size())) ++count;
+  return count;
+}
+
+TEST(RendererTest, FortyColumnModesOnDoubleWidthRowsWhereTheTerminalHasThem) {
+  struct Case {
+    const char* name;
+    int terminalColumns, mode;
+    bool doubleWidthLines;
+    int marks;              // rows marked double-width at each erase
+    const char* rowStart;   // row 1 from its first terminal position
+    int cursorColumn;       // where the cursor of screen column 10 stands
+    int clickFirst, clickSecond;  // the terminal columns of screen columns 1 and 2
+  };
+  const Case cases[] = {
+      {"40 columns, double-width rows: one glyph a cell", 80, 1, true, 25, "AB█ ", 10, 1, 3},
+      {"40 columns letter-spaced where the terminal has none", 80, 1, false, 0, "A B ██", 19, 1, 3},
+      {"a wider terminal: positions of two columns, the margin even", 102, 1, true, 25, "     AB", 15, 11, 13},
+      {"the letter-spaced margin on the same terminal", 102, 1, false, 0, "           A B", 30, 12, 14},
+      {"mono 40 columns alike", 80, 0, true, 25, "AB█ ", 10, 1, 3},
+      {"80 columns never double-width", 80, 3, true, 0, "AB\xe2\x96\x88", 10, 1, 2},
+      {"a terminal too narrow for double width", 60, 1, true, 0, "          AB", 20, 11, 12},
+  };
+  for (const Case& c : cases) {
+    ScreenModel screen = BlankScreen(c.mode);
+    Put(screen, 1, 1, "AB\xdb", 0x1F);
+    Put(screen, 1, 25, "Z", 0x1F);
+    screen.cursorColumn = 10;
+    screen.cursorRow = 5;
+    screen.cursorStart = 6;
+    screen.cursorEnd = 7;
+    Terminal t(c.terminalColumns, 25);
+    t.renderer.SetDoubleWidthLines(c.doubleWidthLines);
+    const std::string first = t.Draw(screen);
+    EXPECT_EQ(Count(first, "\x1b#6"), c.marks) << c.name;
+    if (c.marks > 0) {
+      // Marked right after the erase, row by row down the picture, before any cell.
+      std::string marked = "\x1b[2J\x1b[H\x1b#6";
+      for (int row = 2; row <= 25; ++row) marked += "\n\x1b#6";
+      EXPECT_NE(first.find(marked), std::string::npos) << c.name;
+      EXPECT_LT(first.rfind("\x1b#6"), first.find('A')) << c.name;
+    }
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.replica.DoubleWidth(row), c.marks > 0) << c.name << " row " << row;
+    EXPECT_EQ(t.replica.RowText(1).substr(0, std::strlen(c.rowStart)), c.rowStart) << c.name;
+    EXPECT_EQ(t.replica.cursorColumn, c.cursorColumn) << c.name;
+    EXPECT_EQ(t.replica.cursorRow, 5) << c.name;
+    // A change is drawn on the marked rows without marking them again.
+    Put(screen, 2, 1, "C", 0x1F);
+    EXPECT_EQ(Count(t.Draw(screen), "\x1b#6"), 0) << c.name;
+    // Every erase the terminal is sent forgets the rows' width: they are marked again.
+    t.renderer.Invalidate();
+    const std::string again = t.Draw(screen);
+    EXPECT_EQ(Count(again, "\x1b[2J"), 1) << c.name;
+    EXPECT_EQ(Count(again, "\x1b#6"), c.marks) << c.name;
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.replica.DoubleWidth(row), c.marks > 0) << c.name << " row " << row;
+    // Mouse reports give the terminal column under the pointer, also on
+    // a double-width row.
+    struct Hit {
+      int terminalColumn, column;
+      bool inside;
+    };
+    const Hit hits[] = {{c.clickFirst, 1, true},
+                        {c.clickSecond - 1, 1, true},
+                        {c.clickSecond, 2, true},
+                        {c.clickFirst - 1, 0, c.clickFirst == 1}};
+    for (const Hit& h : hits) {
+      if (h.terminalColumn < 1) continue;
+      int column = 0, row = 0;
+      EXPECT_EQ(t.renderer.ScreenCellAt(h.terminalColumn, 3, column, row), h.inside)
+          << c.name << " at column " << h.terminalColumn;
+      if (h.inside) {
+        EXPECT_EQ(column, h.column) << c.name << " at column " << h.terminalColumn;
+        EXPECT_EQ(row, 3) << c.name;
+      }
+    }
+  }
 }
 
 TEST(RendererTest, ALargerTerminalShowsTheScreenInItsMiddleWithBlackMargins) {

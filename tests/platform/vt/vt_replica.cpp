@@ -12,7 +12,10 @@ std::string Utf8(char32_t u) {
 }
 
 VtReplica::VtReplica(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+    : columns_(columns),
+      rows_(rows),
+      cells_(static_cast<std::size_t>(columns * rows)),
+      doubleWidth_(static_cast<std::size_t>(rows), false) {}
 
 bool VtReplica::Fail(std::string reason) {
   if (error_.empty()) error_ = std::move(reason);
@@ -21,22 +24,31 @@ bool VtReplica::Fail(std::string reason) {
 
 std::string VtReplica::RowText(int row) const {
   std::string text;
-  for (int column = 1; column <= columns_; ++column) text += Utf8(At(column, row).glyph);
+  for (int column = 1; column <= RowEnd(row); ++column) text += Utf8(At(column, row).glyph);
   return text;
 }
 
 void VtReplica::Put(char32_t glyph) {
+  cursorColumn = std::min(cursorColumn, RowEnd(cursorRow));
   ReplicaCell& cell = cells_[(cursorRow - 1) * columns_ + cursorColumn - 1];
   cell = {glyph, foreground_, background_};
   ++glyphsWritten;
-  if (cursorColumn < columns_) ++cursorColumn;  // autowrap is off
+  if (cursorColumn < RowEnd(cursorRow)) ++cursorColumn;  // autowrap is off
 }
 
 bool VtReplica::Apply(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     const auto c = static_cast<std::uint8_t>(bytes[i]);
-    if (c == 0x1B) {
+    if (c == 0x1B && i + 2 < bytes.size() && bytes[i + 1] == '#' && bytes[i + 2] == '6') {
+      // The row's positions past its half are lost, as on xterm.
+      doubleWidth_[cursorRow - 1] = true;
+      for (int column = columns_ / 2 + 1; column <= columns_; ++column) {
+        cells_[(cursorRow - 1) * columns_ + column - 1] = {U' ', ReplicaCell::kDefault, background_};
+      }
+      cursorColumn = std::min(cursorColumn, RowEnd(cursorRow));
+      i += 3;
+    } else if (c == 0x1B) {
       if (i + 1 >= bytes.size() || bytes[i + 1] != '[') return Fail("ESC not followed by [ at " + std::to_string(i));
       std::size_t end = i + 2;
       while (end < bytes.size() && static_cast<std::uint8_t>(bytes[end]) >= 0x20 &&
@@ -113,7 +125,7 @@ bool VtReplica::Sequence(std::string_view parameters, char final) {
     case 'H': {
       const int row = first;
       const int column = n.size() > 1 && n[1] > 0 ? n[1] : 1;
-      if (row > rows_ || column > columns_) return Fail("cursor placed outside");
+      if (row > rows_ || column > RowEnd(row)) return Fail("cursor placed outside");
       cursorRow = row;
       cursorColumn = column;
       return true;
@@ -125,7 +137,7 @@ bool VtReplica::Sequence(std::string_view parameters, char final) {
       cursorRow = std::min(rows_, cursorRow + first);
       return true;
     case 'C':
-      cursorColumn = std::min(columns_, cursorColumn + first);
+      cursorColumn = std::min(RowEnd(cursorRow), cursorColumn + first);
       return true;
     case 'D':
       cursorColumn = std::max(1, cursorColumn - first);
@@ -133,6 +145,7 @@ bool VtReplica::Sequence(std::string_view parameters, char final) {
     case 'J':
       if (first != 2) return Fail("only whole-screen erase is expected");
       for (ReplicaCell& cell : cells_) cell = {U' ', ReplicaCell::kDefault, background_};
+      doubleWidth_.assign(doubleWidth_.size(), false);
       return true;
     default:
       return Fail(std::string("unknown final '") + final + "'");

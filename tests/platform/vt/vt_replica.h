@@ -1,6 +1,9 @@
 // A small terminal for tests: it applies what the renderer wrote to a grid
 // of cells and refuses anything outside the renderer's vocabulary, so a
-// byte that slipped through from a cell shows up as an error.
+// byte that slipped through from a cell shows up as an error. Rows of
+// double width (ESC # 6) behave as xterm's: half as many positions, each
+// shown two columns wide, addressed by position; a whole-screen erase
+// makes every row single-width again.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +30,10 @@ class VtReplica {
   bool Apply(std::string_view bytes);
   const std::string& error() const { return error_; }
 
+  // A row's cell by position: on a double-width row, the positions up to
+  // half the width.
   const ReplicaCell& At(int column, int row) const { return cells_[(row - 1) * columns_ + column - 1]; }
+  bool DoubleWidth(int row) const { return doubleWidth_[row - 1]; }
   // A row's glyphs as UTF-8.
   std::string RowText(int row) const;
   int cursorColumn = 1, cursorRow = 1;
@@ -42,9 +48,11 @@ class VtReplica {
   bool Sequence(std::string_view parameters, char final);
   bool Sgr(std::string_view parameters);
   void Put(char32_t glyph);
+  int RowEnd(int row) const { return doubleWidth_[row - 1] ? columns_ / 2 : columns_; }
 
   int columns_, rows_;
   std::vector<ReplicaCell> cells_;
+  std::vector<bool> doubleWidth_;
   std::uint32_t foreground_ = ReplicaCell::kDefault, background_ = ReplicaCell::kDefault;
   std::string error_;
 };
