@@ -147,12 +147,18 @@ bool FindStartPlace(const std::string& path, StartPlace& place, std::string& err
     return true;
   }
   // An archive, or a folder inside one, is a directory too.
-  if ((throughFile || S_ISREG(status.st_mode)) &&
-      ListArchiveFolder(path, [](std::string_view) {}) == 0) {
-    place.directory = path;
-    place.file.clear();
-    place.capture = false;
-    return true;
+  if (throughFile || S_ISREG(status.st_mode)) {
+    const int listed = ListArchiveFolder(path, [](std::string_view) {});
+    if (listed == 0) {
+      place.directory = path;
+      place.file.clear();
+      place.capture = false;
+      return true;
+    }
+    if (listed != ENOTDIR) {
+      error = Reason(path, listed);
+      return false;
+    }
   }
   int openError = 0;
   const int fd = OpenForReading(path, FileKind::Regular, openError);

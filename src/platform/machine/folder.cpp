@@ -267,13 +267,20 @@ int WalkPath(const std::string& path, bool intoExact, Visitor& visitor) {
 class FolderLister : public Visitor {
  public:
   explicit FolderLister(const std::function<void(std::string_view)>& visit) : visit_(visit) {}
-  bool found() const { return found_; }
+  // What listing the folder came to, given the walk's answer: an archive
+  // damaged further on lists what came before, one damaged from its start
+  // is refused.
+  int Result(int walked) const {
+    if (found_ && (walked == 0 || entries_)) return 0;
+    return walked != 0 ? walked : ENOENT;
+  }
 
   void Opened(std::string_view rest) override {
     if (rest.empty()) found_ = true;
   }
-  int Entry(std::string_view rest, const std::string& name, bool regular, archive*, archive_entry*,
+  int Entry(std::string_view rest, const std::string& name, bool regular, archive*, archive_entry* entry,
             bool&) override {
+    entries_ = true;
     std::string_view below = name;
     if (!rest.empty()) {
       if (!Leads(name, rest, !regular)) return 0;
@@ -281,7 +288,7 @@ class FolderLister : public Visitor {
       if (name.size() == rest.size()) return 0;
       below.remove_prefix(rest.size() + 1);
     }
-    if (!regular || below.size() > NAME_MAX) return 0;
+    if (!regular || below.size() > NAME_MAX || Archives()->entry_is_encrypted(entry)) return 0;
     const std::size_t slash = below.rfind('/');
     if (below[slash == std::string_view::npos ? 0 : slash + 1] == '.') return 0;
     visit_(below);
@@ -291,6 +298,7 @@ class FolderLister : public Visitor {
  private:
   const std::function<void(std::string_view)>& visit_;
   bool found_ = false;
+  bool entries_ = false;
 };
 
 class MemberReader : public Visitor {
@@ -342,8 +350,7 @@ int EnterFolder(const std::string& path) {
   const std::string absolute = AbsoluteFolderPath(path);
   const std::function<void(std::string_view)> ignore = [](std::string_view) {};
   FolderLister lister(ignore);
-  const int error = WalkPath(absolute, true, lister);
-  if (!lister.found()) return error != 0 ? error : ENOENT;
+  if (const int error = lister.Result(WalkPath(absolute, true, lister)); error != 0) return error;
   std::string file, rest;
   if (const int split = SplitAtFile(absolute, file, rest); split != 0) return split;
   const std::string holder = file.substr(0, std::max<std::size_t>(1, file.rfind('/')));
@@ -366,9 +373,7 @@ bool IsInsideArchive(const std::string& path) {
 
 int ListArchiveFolder(const std::string& path, const std::function<void(std::string_view)>& visit) {
   FolderLister lister(visit);
-  const int error = WalkPath(AbsoluteFolderPath(path), true, lister);
-  if (lister.found()) return 0;
-  return error != 0 ? error : ENOENT;
+  return lister.Result(WalkPath(AbsoluteFolderPath(path), true, lister));
 }
 
 int ReadArchiveMember(const std::string& path, std::string& bytes) {

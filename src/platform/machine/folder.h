@@ -49,9 +49,9 @@ bool IsInsideArchive(const std::string& path);
 // Calls `visit` with each regular member under the archive folder `path`,
 // from all of its sub-folders, by its path from that folder ("ART.ANS",
 // "sub/ART.ANS"; at most NAME_MAX bytes, dot-files left out), in the
-// archive's order. 0 when the folder could be listed (a damaged archive
-// lists what comes before the damage); ENOTDIR when `path` leads into no
-// archive, or another reason.
+// archive's order. 0 when the folder could be listed (an archive damaged
+// after its first entries lists what comes before the damage); ENOTDIR
+// when `path` leads into no archive, or another reason.
 int ListArchiveFolder(const std::string& path, const std::function<void(std::string_view)>& visit);
 
 // Reads the member at `path` (inside an archive) whole into `bytes`: 0, or
