@@ -85,7 +85,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& words) {
 
 std::string HelpText() {
   return "Usage: ansiscope [DIR | ARCHIVE | FILE]\n"
-         "       ansiscope --window [DIR | FILE]\n"
+         "       ansiscope --window [DIR | ARCHIVE | FILE]\n"
          "       ansiscope --png FILE... [--out DIR] [--mode 80x25|80x50|40x25]\n"
          "                 [--tall] [--jobs N] [--force]\n"
          "       ansiscope --help | --version\n"
@@ -109,7 +109,10 @@ std::string HelpText() {
          "                fonts, beside it or in --out DIR, never replacing a picture\n"
          "                unless --force; --tall keeps the rows that scrolled off the\n"
          "                top; --jobs N workers (one a core by default); needs no\n"
-         "                terminal; exit 0 when all were drawn, 1 when some were not\n"
+         "                terminal; exit 0 when all were drawn, 1 when some were not;\n"
+         "                a FILE that is an archive draws its art (.ans .asc .ice\n"
+         "                .diz .nfo .txt .cap) into DIR/NAME/, or without --out into\n"
+         "                NAME-png/ beside it, its folders kept\n"
          "  -h, --help    show this text and exit\n"
          "  -V, --version show the version and exit\n"
          "\n"

@@ -62,7 +62,7 @@ TEST(CommandLineTest, ReadsTheWords) {
 
 TEST(CommandLineTest, HelpAndVersionEndInALineEnd) {
   const std::string help = HelpText();
-  EXPECT_EQ(help.rfind("Usage: ansiscope [DIR | FILE]\n", 0), 0u);
+  EXPECT_EQ(help.rfind("Usage: ansiscope [DIR | ARCHIVE | FILE]\n", 0), 0u);
   EXPECT_EQ(help.back(), '\n');
   EXPECT_NE(help.find("--version"), std::string::npos);
   EXPECT_EQ(VersionText(), "ansiscope " + std::string(kProgramVersion) + "\n");

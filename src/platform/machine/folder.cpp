@@ -359,16 +359,20 @@ int EnterFolder(const std::string& path) {
   return 0;
 }
 
-bool IsInsideArchive(const std::string& path) {
-  std::string file, rest;
-  if (SplitAtFile(AbsoluteFolderPath(path), file, rest) != 0 || rest.empty()) return false;
+bool SplitArchivePath(const std::string& path, std::string& archive, std::string& inside) {
+  if (SplitAtFile(AbsoluteFolderPath(path), archive, inside) != 0) return false;
   int error = 0;
-  const int fd = OpenForReading(file, FileKind::Regular, error);
+  const int fd = OpenForReading(archive, FileKind::Regular, error);
   if (fd < 0) return false;
   char first[kArchiveCheckBytes];
   const ssize_t got = ::pread(fd, first, sizeof first, 0);
   ::close(fd);
   return got > 0 && ArchiveFormatOf(std::string_view(first, static_cast<std::size_t>(got))) != ArchiveFormat::None;
+}
+
+bool IsInsideArchive(const std::string& path) {
+  std::string file, rest;
+  return SplitArchivePath(path, file, rest) && !rest.empty();
 }
 
 int ListArchiveFolder(const std::string& path, const std::function<void(std::string_view)>& visit) {

@@ -46,6 +46,11 @@ int EnterFolder(const std::string& path);
 // file whose first bytes are an archive's.
 bool IsInsideArchive(const std::string& path);
 
+// Where `path` leads into an archive: the archive file (the outermost one)
+// as a path, and the path inside it ("" for the archive itself); false
+// when `path` leads into none.
+bool SplitArchivePath(const std::string& path, std::string& archive, std::string& inside);
+
 // Calls `visit` with each regular member under the archive folder `path`,
 // from all of its sub-folders, by its path from that folder ("ART.ANS",
 // "sub/ART.ANS"; at most NAME_MAX bytes, dot-files left out), in the
