@@ -123,6 +123,9 @@ class NameGatherer {
 // neighbours once the table is in order.
 void DropRepeatedNames(FileNameTable& table) {
   const int size = FileTableSize(table);
+  int first = 2;
+  while (first <= size && FileTableName(table, first) != FileTableName(table, first - 1)) ++first;
+  if (first > size) return;
   std::vector<char> names;
   std::vector<std::uint32_t> offsets{0};
   for (int index = 1; index <= size; ++index) {

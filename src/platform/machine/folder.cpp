@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/machine/archive_format.h"
@@ -99,11 +100,26 @@ int SplitAtFile(const std::string& path, std::string& file, std::string& rest) {
   }
 }
 
+// libarchive turns the time of every member it reads into the host's with
+// mktime(), which, while TZ is unset, asks the file system for
+// /etc/localtime again at each call: two of those calls a member, most of
+// the time that listing a zip takes. TZ naming that same file (the C
+// library's default zone) makes it read once; the zone stays the one the
+// host has, for the program and for the programs it starts. Done once,
+// before libarchive is first used.
+void NameTheDefaultTimeZone() {
+  static const bool named = [] {
+    if (std::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
+    return true;
+  }();
+  (void)named;
+}
+
 // Where an archive's bytes come from: a descriptor of the file, or a
 // member of the archive around it, in memory.
 struct Source {
   int fd = -1;
-  const std::string* bytes = nullptr;
+  std::string_view bytes;  // when there is no descriptor
 };
 
 // What a walk over an archive's entries looks for.
@@ -148,18 +164,44 @@ class Reader {
 
   archive* get() const { return reader_; }
 
-  int Open(const Source& source) {
+  // Opens the archive as the format its first bytes showed: libarchive
+  // is given that format alone (a tar for a compressed stream, with the
+  // decompressors), so it neither guesses nor reads as anything else.
+  int Open(const Source& source, ArchiveFormat format) {
     if (reader_ == nullptr) return ENOMEM;
-    for (const EnableCall enable :
-         {library_.support_format_zip, library_.support_format_lha, library_.support_format_rar,
-          library_.support_format_rar5, library_.support_format_7zip, library_.support_format_cab,
-          library_.support_format_tar}) {
-      if (enable(reader_) != ARCHIVE_OK) return kDamagedArchive;
+    EnableCall enable = nullptr;
+    switch (format) {
+      case ArchiveFormat::Zip:
+        enable = library_.support_format_zip;
+        break;
+      case ArchiveFormat::Lha:
+        enable = library_.support_format_lha;
+        break;
+      case ArchiveFormat::Rar:
+        enable = library_.support_format_rar;
+        break;
+      case ArchiveFormat::Rar5:
+        enable = library_.support_format_rar5;
+        break;
+      case ArchiveFormat::SevenZip:
+        enable = library_.support_format_7zip;
+        break;
+      case ArchiveFormat::Cab:
+        enable = library_.support_format_cab;
+        break;
+      case ArchiveFormat::Tar:
+      case ArchiveFormat::Compressed:
+        enable = library_.support_format_tar;
+        break;
+      case ArchiveFormat::None:
+        return ENOTDIR;
     }
-    for (const EnableCall enable : BuiltInFilters(library_)) enable(reader_);
-    const int opened = source.bytes != nullptr
-                           ? library_.read_open_memory(reader_, source.bytes->data(), source.bytes->size())
-                           : library_.read_open_fd(reader_, source.fd, kReadChunk);
+    if (enable(reader_) != ARCHIVE_OK) return kDamagedArchive;
+    if (format == ArchiveFormat::Compressed) {
+      for (const EnableCall filter : BuiltInFilters(library_)) filter(reader_);
+    }
+    const int opened = source.fd < 0 ? library_.read_open_memory(reader_, source.bytes.data(), source.bytes.size())
+                                     : library_.read_open_fd(reader_, source.fd, kReadChunk);
     return opened == ARCHIVE_OK ? 0 : kDamagedArchive;
   }
 
@@ -209,10 +251,10 @@ bool Leads(std::string_view rest, std::string_view name, bool exactToo) {
 // `rest` leads through when that is an archive itself. With `intoExact`, a
 // member that `rest` names whole is gone into as well (the path is a
 // folder's).
-int Walk(const ArchiveLibrary& library, const Source& source, std::string_view rest, int depth, bool intoExact,
-         Visitor& visitor) {
+int Walk(const ArchiveLibrary& library, const Source& source, ArchiveFormat format, std::string_view rest, int depth,
+         bool intoExact, Visitor& visitor) {
   Reader reader(library);
-  if (const int error = reader.Open(source); error != 0) return error;
+  if (const int error = reader.Open(source, format); error != 0) return error;
   visitor.Opened(rest);
   std::string name;
   for (;;) {
@@ -225,12 +267,11 @@ int Walk(const ArchiveLibrary& library, const Source& source, std::string_view r
     if (regular && Leads(rest, name, intoExact)) {
       std::string inner;
       if (const int error = ReadData(library, reader.get(), entry, inner); error != 0) return error;
-      if (ArchiveFormatOf(std::string_view(inner).substr(0, kArchiveCheckBytes)) == ArchiveFormat::None) {
-        return ENOTDIR;
-      }
+      const ArchiveFormat innerFormat = ArchiveFormatOf(std::string_view(inner).substr(0, kArchiveCheckBytes));
+      if (innerFormat == ArchiveFormat::None) return ENOTDIR;
       if (depth >= kMaxArchiveDepth) return kArchivesTooDeep;
       const std::string_view innerRest = rest.size() == name.size() ? std::string_view() : rest.substr(name.size() + 1);
-      return Walk(library, Source{-1, &inner}, innerRest, depth + 1, intoExact, visitor);
+      return Walk(library, Source{-1, inner}, innerFormat, innerRest, depth + 1, intoExact, visitor);
     }
     bool stop = false;
     if (const int error = visitor.Entry(rest, name, regular, reader.get(), entry, stop); error != 0) return error;
@@ -251,17 +292,30 @@ int WalkPath(const std::string& path, bool intoExact, Visitor& visitor) {
   do {
     got = ::pread(fd, first, sizeof first, 0);
   } while (got < 0 && errno == EINTR);
+  const ArchiveFormat format =
+      got < 0 ? ArchiveFormat::None : ArchiveFormatOf(std::string_view(first, static_cast<std::size_t>(got)));
   if (got < 0) {
     error = errno;
-  } else if (ArchiveFormatOf(std::string_view(first, static_cast<std::size_t>(got))) == ArchiveFormat::None) {
+  } else if (format == ArchiveFormat::None) {
     error = ENOTDIR;
   } else if (const ArchiveLibrary* library = Archives(); library == nullptr) {
     error = kNoArchiveLibrary;
   } else {
-    error = Walk(*library, Source{fd, nullptr}, rest, 1, intoExact, visitor);
+    NameTheDefaultTimeZone();
+    error = Walk(*library, Source{fd, {}}, format, rest, 1, intoExact, visitor);
   }
   ::close(fd);
   return error;
+}
+
+// The same on an archive held whole in memory.
+int WalkBytes(std::string_view bytes, std::string_view rest, bool intoExact, Visitor& visitor) {
+  const ArchiveFormat format = ArchiveFormatOf(bytes.substr(0, kArchiveCheckBytes));
+  if (format == ArchiveFormat::None) return ENOTDIR;
+  const ArchiveLibrary* library = Archives();
+  if (library == nullptr) return kNoArchiveLibrary;
+  NameTheDefaultTimeZone();
+  return Walk(*library, Source{-1, bytes}, format, rest, 1, intoExact, visitor);
 }
 
 class FolderLister : public Visitor {
@@ -384,6 +438,19 @@ int ReadArchiveMember(const std::string& path, std::string& bytes) {
   bytes.clear();
   MemberReader reader(bytes);
   const int error = WalkPath(AbsoluteFolderPath(path), false, reader);
+  if (error != 0 || reader.found()) return error;
+  return reader.Missing();
+}
+
+int ListArchiveBytes(std::string_view bytes, const std::function<void(std::string_view)>& visit) {
+  FolderLister lister(visit);
+  return lister.Result(WalkBytes(bytes, {}, true, lister));
+}
+
+int ReadArchiveBytesMember(std::string_view bytes, const std::string& member, std::string& out) {
+  out.clear();
+  MemberReader reader(out);
+  const int error = WalkBytes(bytes, member, false, reader);
   if (error != 0 || reader.found()) return error;
   return reader.Missing();
 }

@@ -63,3 +63,9 @@ int ListArchiveFolder(const std::string& path, const std::function<void(std::str
 // why it cannot be (ENOENT, EISDIR, EFBIG above kMaxMemberBytes, ENOTDIR
 // when `path` leads into no archive, or a reason of open_for_reading.h).
 int ReadArchiveMember(const std::string& path, std::string& bytes);
+
+// The same for an archive held whole in memory (`bytes`), its members by
+// their paths in it: what was read of a member can be looked at again
+// without a file.
+int ListArchiveBytes(std::string_view bytes, const std::function<void(std::string_view)>& visit);
+int ReadArchiveBytesMember(std::string_view bytes, const std::string& member, std::string& out);

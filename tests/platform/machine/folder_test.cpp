@@ -109,7 +109,18 @@ TEST_F(FolderTest, RealArchivesOfEveryKindListAndRead) {
     EXPECT_EQ(bytes, "below");
     EXPECT_EQ(ReadArchiveMember(pack + "/sub/NONE.ANS", bytes), ENOENT);
     EXPECT_EQ(ReadArchiveMember(pack + "/sub", bytes), EISDIR);
+    // The same archive held in memory.
+    std::ifstream in(pack, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> inMemory;
+    EXPECT_EQ(ListArchiveBytes(whole, [&](std::string_view name) { inMemory.emplace_back(name); }), 0);
+    std::sort(inMemory.begin(), inMemory.end());
+    EXPECT_EQ(inMemory, names);
+    EXPECT_EQ(ReadArchiveBytesMember(whole, "sub/B.ANS", bytes), 0);
+    EXPECT_EQ(bytes, "below");
+    EXPECT_EQ(ReadArchiveBytesMember(whole, "NONE.ANS", bytes), ENOENT);
   }
+  EXPECT_EQ(ListArchiveBytes("plain text", [](std::string_view) {}), ENOTDIR);
 }
 
 // What an archive holds that must never be listed as it stands, and what
