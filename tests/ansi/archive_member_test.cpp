@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -183,6 +184,29 @@ TEST_F(ArchiveMemberTest, MembersThatCannotBeReadGiveTheFileMessage) {
     Settings.AnsiFile = (dir_ / "pack.zip" / c.member).string();
     ShowAnsiFile(0, 3);
     EXPECT_NE(gMessage.find(" " + c.message + " "), std::string::npos) << gMessage << ScreenDump();
+  }
+}
+
+// The samples' pack, made by samples/tools/make_pack.py, holds the
+// samples as they are now, in one top folder.
+TEST(SamplePackTest, TheSamplePackHoldsTheSamples) {
+  const std::string samples = std::string(ANSISCOPE_SOURCE_DIR) + "/samples";
+  std::vector<std::string> members;
+  ASSERT_EQ(ListArchiveFolder(samples + "/artpack.zip", [&](std::string_view name) { members.emplace_back(name); }), 0);
+  std::vector<std::string> expected = {"artpack/FILE_ID.DIZ"};
+  for (const auto& entry : fs::directory_iterator(samples)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".ans" || extension == ".cap" || extension == ".mod") {
+      expected.push_back("artpack/" + entry.path().filename().string());
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(members, expected) << "run python3 samples/tools/make_pack.py";
+  for (const std::string& member : members) {
+    if (member == "artpack/FILE_ID.DIZ") continue;
+    std::string bytes;
+    EXPECT_EQ(ReadArchiveMember(samples + "/artpack.zip/" + member, bytes), 0) << member;
+    EXPECT_EQ(bytes, ReadWholeFile(samples + "/" + member.substr(member.find('/') + 1))) << member;
   }
 }
 
