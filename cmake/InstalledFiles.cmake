@@ -9,7 +9,7 @@ set(ansiscope_manual_dir share/man/man1)
 set(ansiscope_manual_page doc/ansiscope.1)
 set(ansiscope_samples_dir share/ansiscope/samples)
 # The art only: the scripts that made it stay with the sources.
-set(ansiscope_sample_patterns samples/*.ans samples/*.cap samples/*.mod)
+set(ansiscope_sample_patterns samples/*.ans samples/*.cap samples/*.mod samples/*.zip)
 
 # The sample files of the source tree at `source_dir`, as absolute paths.
 function(ansiscope_sample_files source_dir out)

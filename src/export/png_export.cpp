@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string_view>
 
 #include "export/export_batch.h"
 #include "export/export_picture.h"
+#include "platform/machine/open_for_reading.h"
 #include "platform/machine/console.h"
+#include "platform/machine/folder.h"
 #include "platform/text/utf8.h"
 
 namespace {
@@ -152,6 +156,94 @@ class ProgressBar {
   bool shown_ = false;
 };
 
+// The names whose members an archive's export draws: the art and the
+// captures, by their extension in any case.
+bool IsArtName(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const char* art : {"ans", "asc", "ice", "diz", "nfo", "txt", "cap"}) {
+    if (extension == art) return true;
+  }
+  return false;
+}
+
+// One batch of the export: files whose pictures go into one directory,
+// each named in messages by its label.
+struct Group {
+  std::vector<std::string> files;
+  std::vector<std::string> labels;
+  std::string outDir;
+};
+
+// Makes the directory `path` (and those above it, down from `base`, which
+// exists) for pictures, or finds it there: a real directory, never a link
+// that could lead the pictures elsewhere. "" when it is there, else why not.
+std::string MakePictureDirectory(const std::string& base, const std::string& below, mode_t mask) {
+  std::string path = base;
+  std::size_t at = 0;
+  while (at < below.size()) {
+    std::size_t end = below.find('/', at);
+    if (end == std::string::npos) end = below.size();
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path.append(below, at, end - at);
+    at = end + 1;
+    if (::mkdir(path.c_str(), 0777 & ~mask) != 0 && errno != EEXIST) {
+      return "cannot make " + path + ": " + std::strerror(errno);
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "cannot make " + path + ": " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return "cannot make " + path + ": " + std::strerror(ENOTDIR);
+  }
+  return "";
+}
+
+// The last part of a path, without the slashes behind it.
+std::string LastPart(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The art of an archive (or of a folder inside one) as batches, one for
+// each of its folders: into DIR/NAME/ with --out, else into NAME-png/
+// beside the archive (the folders inside it kept in both). "" when the
+// batches were made, else why not.
+std::string ArchiveGroups(const std::string& path, const ExportOptions& options, std::vector<Group>& groups) {
+  std::vector<std::string> members;
+  const int error = ListArchiveFolder(path, [&members](std::string_view member) {
+    if (IsArtName(member)) members.emplace_back(member);
+  });
+  if (error != 0) return "cannot open it: " + OpenErrorText(error);
+  if (members.empty()) return "the archive holds no art";
+  std::string base, root;
+  if (!options.outDir.empty()) {
+    base = options.outDir;
+    root = LastPart(path);
+  } else {
+    std::string archive, inside;
+    SplitArchivePath(path, archive, inside);
+    const std::size_t slash = archive.rfind('/');
+    base = archive.substr(0, std::max<std::size_t>(1, slash));
+    root = archive.substr(slash + 1) + "-png" + (inside.empty() ? "" : "/" + inside);
+  }
+  std::map<std::string, Group> byFolder;
+  for (const std::string& member : members) {
+    const std::size_t slash = member.rfind('/');
+    const std::string folder = root + (slash == std::string::npos ? "" : "/" + member.substr(0, slash));
+    Group& group = byFolder[folder];
+    group.files.push_back(AbsoluteFolderPath(path + "/" + member));
+    group.labels.push_back(path + "/" + member);
+  }
+  for (auto& [folder, group] : byFolder) {
+    if (std::string problem = MakePictureDirectory(base, folder, options.umask); !problem.empty()) return problem;
+    group.outDir = base + (base.back() == '/' ? "" : "/") + folder;
+    groups.push_back(std::move(group));
+  }
+  return "";
+}
+
 }  // namespace
 
 int RunPngExport(const std::vector<std::string>& args) {
@@ -179,13 +271,37 @@ int RunPngExport(const std::vector<std::string>& args) {
   BatchOptions batch;
   batch.jobs = command.jobs != 0 ? command.jobs : AvailableCores();
   batch.progress = [&bar](int done, int total) { bar.Show(done, total); };
-  batch.report = [&bar, &command](const FileReport& report) {
+  // A FILE that is an archive stands for its art; the other files are
+  // drawn as one batch, as they always were.
+  std::vector<Group> groups(1);
+  groups[0].outDir = command.options.outDir;
+  int failed = 0;
+  for (const std::string& file : command.files) {
+    std::string archive, inside;
+    if (SplitArchivePath(file, archive, inside) && ListArchiveFolder(file, [](std::string_view) {}) == 0) {
+      if (const std::string problem = ArchiveGroups(file, command.options, groups); !problem.empty()) {
+        std::fprintf(stderr, "ansiscope: %s\n", PrintableName(file + ": " + problem).c_str());
+        ++failed;
+      }
+      continue;
+    }
+    groups[0].files.push_back(file);
+    groups[0].labels.push_back(file);
+  }
+  const Group* running = nullptr;
+  batch.report = [&bar, &running](const FileReport& report) {
     if (report.text.empty()) return;
     bar.Wipe();
-    const std::string line = command.files[report.index] + ": " + report.text;
+    const std::string line = running->labels[report.index] + ": " + report.text;
     std::fprintf(stderr, "ansiscope: %s\n", PrintableName(line).c_str());
   };
-  const int failed = RunBatch(command.files, command.options, fonts, batch);
+  for (const Group& group : groups) {
+    if (group.files.empty()) continue;
+    running = &group;
+    ExportOptions options = command.options;
+    options.outDir = group.outDir;
+    failed += RunBatch(group.files, options, fonts, batch);
+  }
   bar.Wipe();
   return failed == 0 ? 0 : 1;
 }

@@ -3,13 +3,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 
 #include "files/display_name.h"
 #include "files/host_text.h"
 #include "files/write_cells.h"
 #include "platform/machine/console.h"
+#include "platform/machine/folder.h"
 #include "screens/draw_screen.h"
 #include "state/program_settings.h"
 
@@ -19,12 +19,6 @@ constexpr int kPicture = 11;
 constexpr int kTextColumn = 27;
 constexpr int kStartRow = 9, kCurrentRow = 11, kInputRow = 13;
 constexpr unsigned kMessagePauseMs = 750;
-
-std::string WorkingDirectory() {
-  char path[PATH_MAX];
-  if (!getcwd(path, sizeof path)) return {};
-  return path;
-}
 
 // Directories are host names: shown glyph by glyph, never as raw bytes, and
 // when one is too long for the row its end is kept, which says the most.
@@ -55,7 +49,8 @@ bool ExpandHome(std::string& path) {
 // DOS directory that does not exist on this machine, so it is refused like
 // any other such directory. Backslashes separate directories as on DOS,
 // and typed CP437 characters become UTF-8 for the host; a leading "~" is the
-// user's home ("~\ART" as well as "~/art").
+// user's home ("~\ART" as well as "~/art"). An archive, or a folder inside
+// one, is entered as a directory is (platform/machine/folder.h).
 bool ChangeTo(const std::string& line) {
   if (line.empty()) return true;
   if (line.size() >= 2 && line[1] == ':') return false;
@@ -63,14 +58,14 @@ bool ChangeTo(const std::string& line) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  return ExpandHome(path) && chdir(path.c_str()) == 0;
+  return ExpandHome(path) && EnterFolder(path) == 0;
 }
 
 }  // namespace
 
 void ChangeDirectory(std::string startDirectory, std::string& currentDirectory) {
   SetForeground(15);
-  currentDirectory = WorkingDirectory();
+  currentDirectory = CurrentFolder();
   for (;;) {
     ClearScreen();
     DrawScreen(kPicture);

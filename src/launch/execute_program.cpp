@@ -8,6 +8,7 @@
 #include "mouse/dialog_input.h"
 #include "mouse/mouse.h"
 #include "platform/machine/console.h"
+#include "platform/machine/folder.h"
 #include "platform/machine/run_program.h"
 #include "screens/draw_screen.h"
 #include "state/file_table.h"
@@ -37,8 +38,14 @@ bool ClickedButton(unsigned firstColumn, unsigned lastColumn) {
 
 // The picked program runs from the list's directory by its path; a code
 // other than 0 is written where the picker's output ended and waits for
-// Enter.
+// Enter. A program inside an archive is never run (it would have to be
+// written out first): a line says so instead, and waits for Enter too.
 void RunStep(const std::string& path) {
+  if (IsInsideArchive(path)) {
+    WriteText("The program is inside an archive and is not run.\r\n");
+    ReadLine();
+    return;
+  }
   const int code = RunProgramFile(path);
   if (code == 0) return;
   WriteText(std::to_string(code));

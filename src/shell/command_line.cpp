@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/machine/folder.h"
 #include "platform/machine/open_for_reading.h"
 #include "platform/text/utf8.h"
 
@@ -109,8 +110,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& words) {
 }
 
 std::string HelpText() {
-  return "Usage: ansiscope [DIR | FILE]\n"
-         "       ansiscope --window [DIR | FILE]\n"
+  return "Usage: ansiscope [DIR | ARCHIVE | FILE]\n"
+         "       ansiscope --window [DIR | ARCHIVE | FILE]\n"
          "       ansiscope --png FILE... [--out DIR] [--mode 80x25|80x50|40x25]\n"
          "                 [--columns N] [--tall] [--jobs N] [--force]\n"
          "       ansiscope --info FILE...\n"
@@ -122,6 +123,9 @@ std::string HelpText() {
          "\n"
          "  (nothing)     start at the main menu in the current directory\n"
          "  DIR           start at the main menu in DIR\n"
+         "  ARCHIVE       a zip, lha, rar, 7z, cab or tar file, or a folder inside\n"
+         "                one (pack.zip/sub): start in it as in a directory; its\n"
+         "                members read as files and it is never written\n"
          "  FILE          start in the directory of FILE: show FILE as Display Ansi\n"
          "                does, then the file list of that directory on FILE; a .cap\n"
          "                file opens in the capture viewer, then the capture list\n"
@@ -135,7 +139,9 @@ std::string HelpText() {
          "                that wide (at most 512 columns), --columns N sets the width\n"
          "                (1 to 512, not with 40x25); --jobs N workers (one a core by\n"
          "                default); needs no terminal; exit 0 when all were drawn, 1\n"
-         "                when some were not\n"
+         "                when some were not; a FILE that is an archive draws its art\n"
+         "                (.ans .asc .ice .diz .nfo .txt .cap) into DIR/NAME/, or\n"
+         "                without --out into NAME-png/ beside it, its folders kept\n"
          "  --info        print what each FILE's SAUCE record says (title, author,\n"
          "                group, date, sizes, type, iCE colours, font, comments) or\n"
          "                that it has none; exit 0 when all could be read, 1 when\n"
@@ -160,11 +166,14 @@ std::string VersionText() { return "ansiscope " + std::string(kProgramVersion) +
 
 bool FindStartPlace(const std::string& path, StartPlace& place, std::string& error) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
+  const bool found = ::stat(path.c_str(), &status) == 0;
+  // A path that meets a file on its way may lead into an archive.
+  const bool throughFile = !found && errno == ENOTDIR;
+  if (!found && !throughFile) {
     error = Reason(path, errno);
     return false;
   }
-  if (S_ISDIR(status.st_mode)) {
+  if (found && S_ISDIR(status.st_mode)) {
     // A directory that cannot be listed would only show an empty menu's
     // "no files"; say so now instead.
     DIR* dir = ::opendir(path.c_str());
@@ -177,6 +186,20 @@ bool FindStartPlace(const std::string& path, StartPlace& place, std::string& err
     place.file.clear();
     place.capture = false;
     return true;
+  }
+  // An archive, or a folder inside one, is a directory too.
+  if (throughFile || S_ISREG(status.st_mode)) {
+    const int listed = ListArchiveFolder(path, [](std::string_view) {});
+    if (listed == 0) {
+      place.directory = path;
+      place.file.clear();
+      place.capture = false;
+      return true;
+    }
+    if (listed != ENOTDIR) {
+      error = Reason(path, listed);
+      return false;
+    }
   }
   int openError = 0;
   const int fd = OpenForReading(path, FileKind::Regular, openError);
@@ -193,7 +216,8 @@ bool FindStartPlace(const std::string& path, StartPlace& place, std::string& err
 }
 
 bool EnterStartPlace(const StartPlace& place, std::string& error) {
-  if (::chdir(place.directory.c_str()) == 0) return true;
-  error = "cannot enter " + Quoted(place.directory) + ": " + std::strerror(errno);
+  const int failed = EnterFolder(place.directory);
+  if (failed == 0) return true;
+  error = "cannot enter " + Quoted(place.directory) + ": " + OpenErrorText(failed);
   return false;
 }

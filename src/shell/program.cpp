@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <string>
 
 #include "files/change_directory.h"
@@ -17,6 +16,7 @@
 #include "music/program_end.h"
 #include "platform/audio/mod_player.h"
 #include "platform/machine/console.h"
+#include "platform/machine/folder.h"
 #include "platform/machine/pump.h"
 #include "saver/screen_saver.h"
 #include "settings/change_delay.h"
@@ -32,19 +32,14 @@ InterruptHandler gOldKeyboardHandler = nullptr;
 InterruptHandler gOldTimerHandler = nullptr;
 bool gStarted = false;
 
-std::string CurrentWorkingDirectory() {
-  std::string path(PATH_MAX, '\0');
-  if (!getcwd(path.data(), path.size())) return "/";
-  path.resize(path.find('\0'));
-  return path;
-}
-
 void RestoreMachine() {
   // The music first, on every way out: nothing plays once the program ends.
   StopModule();
   if (!gStarted) return;
   gStarted = false;
   // The start-up directory may be gone by now; there is nothing to do then.
+  // A start inside an archive is no directory to go back to: the working
+  // directory then stays the one that holds the archive.
   [[maybe_unused]] const int gone = chdir(Settings.StartDirectory.c_str());
   if (gOldKeyboardHandler) SetKeyboardVector(gOldKeyboardHandler);
   if (gOldTimerHandler) SetTimerVector(gOldTimerHandler);
@@ -64,7 +59,7 @@ void StartUp() {
   Settings.ModVolume = 255;
   Settings.CaptureNumber = 0;
   Settings.VideoMode = 3;
-  Settings.StartDirectory = CurrentWorkingDirectory();
+  Settings.StartDirectory = CurrentFolder();
   Settings.CurrentDirectory = Settings.StartDirectory;
   Settings.MenuSelection = 1;
   SetTextMode(3);

@@ -30,7 +30,7 @@ run_plain() {  # run_plain ARGUMENT...: sets code, out, err
   err=$(cat "$outside/err")
 }
 run_plain --help
-if [ $code = 0 ] && grep -q '^Usage: ansiscope \[DIR | FILE\]$' "$outside/out" && [ -z "$err" ]; then
+if [ $code = 0 ] && grep -q '^Usage: ansiscope \[DIR | ARCHIVE | FILE\]$' "$outside/out" && [ -z "$err" ]; then
   pass "--help prints the usage to standard output and exits 0 without a terminal"
 else
   fail "--help gives code $code, output '$out', errors '$err'"

@@ -19,7 +19,7 @@ expected_files() {
   echo "bin/ansiscope"
   echo "share/man/man1/ansiscope.1"
   for sample in "$source_dir"/samples/*; do
-    case $sample in *.ans | *.cap | *.mod) echo "share/ansiscope/samples/$(basename "$sample")" ;; esac
+    case $sample in *.ans | *.cap | *.mod | *.zip) echo "share/ansiscope/samples/$(basename "$sample")" ;; esac
   done
 }
 # The Makefile of the sources, as a user runs it, apart from any make that

@@ -1,9 +1,9 @@
 # What the program loads, read from /proc/PID/maps of the running process:
 # the libraries of the sound, the window, the modules and the child's
-# screen are loaded when those are first needed, not by the dynamic linker
-# at start. The pictures from the command line load none of them; the menu
-# neither libopenmpt nor libvterm, and SDL only once its first frame is on
-# the screen, when the sound opens. (mod, execute and the window tests check
+# screen, and of the archives, are loaded when those are first needed, not
+# by the dynamic linker at start. The pictures from the command line load
+# none of them; the menu neither libopenmpt, libvterm nor libarchive, and SDL
+# only once its first frame is on the screen, when the sound opens. (mod, execute and the window tests check
 # that a module, a child and the window load theirs and work.)
 
 export SDL_AUDIODRIVER=dummy
@@ -21,7 +21,7 @@ while kill -0 "$png_pid" 2>/dev/null; do
   if [ -n "$(ls "$work/batch-out")" ] && cat "/proc/$png_pid/maps" > "$work/png-maps" 2>/dev/null &&
     [ -s "$work/png-maps" ] && kill -0 "$png_pid" 2>/dev/null; then
     readings=$((readings + 1))
-    for lib in libSDL2 libopenmpt libvterm; do
+    for lib in libSDL2 libopenmpt libvterm libarchive; do
       maps_name "$png_pid" "$lib" && cat "$work/maps-named" >> "$work/png-named"
     done
   fi
@@ -36,7 +36,7 @@ if [ "$readings" = 0 ]; then
 elif [ -s "$work/png-named" ]; then
   fail "--png, while it works, has loaded: $(sort -u "$work/png-named" | tr '\n' ' ')"
 else
-  pass "--png loads neither SDL, libopenmpt nor libvterm ($readings readings while it worked)"
+  pass "--png loads neither SDL, libopenmpt, libvterm nor libarchive ($readings readings while it worked)"
 fi
 
 # --version and --help run to their end: what the dynamic linker loads for
@@ -79,20 +79,20 @@ for name in needed:
     print(data[strtab + name:end].decode())
 PY
 then
-  grep -E 'SDL|openmpt|vterm' "$work/needed" > "$work/needed-named" &&
+  grep -E 'SDL|openmpt|vterm|archive' "$work/needed" > "$work/needed-named" &&
     fail "the program file needs $(tr '\n' ' ' < "$work/needed-named")" ||
-    pass "the program file needs none of SDL, libopenmpt and libvterm ($(tr '\n' ' ' < "$work/needed"))"
+    pass "the program file needs none of SDL, libopenmpt, libvterm and libarchive ($(tr '\n' ' ' < "$work/needed"))"
 else
   fail "the program file's needed libraries could not be read"
 fi
 
-# The menu: neither the modules' nor the child's library, and SDL once the
-# sound has opened behind the first frame.
+# The menu: neither the modules', the child's nor the archives' library,
+# and SDL once the sound has opened behind the first frame.
 menu_up() { wait_for 10 row_has "$1" 7 "Change Directory"; }
 start menu 80 25
 if menu_up menu; then
   menu_pid=$(cat "$work/menu/pid")
-  for lib in libopenmpt libvterm; do
+  for lib in libopenmpt libvterm libarchive; do
     maps_name "$menu_pid" "$lib" && fail "the menu has loaded $(cat "$work/maps-named")" ||
       pass "the menu has not loaded $lib"
   done

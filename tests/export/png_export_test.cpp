@@ -24,6 +24,7 @@
 #include "files/scratch_directory.h"
 #include "platform/text/utf8.h"
 #include "png_reader.h"
+#include "support/archive_tools.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -350,6 +351,56 @@ TEST_F(PngExportTest, WorkersEndWithTheirParentAndLeaveNoTemporaryPicture) {
   }
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   EXPECT_EQ(NamesIn("out"), finished) << "the pictures after the kill are those finished before it, and no temporary";
+}
+
+// An archive stands for its art: each member's picture is the picture of
+// the same file on disk, under the member's name in a folder named after
+// the archive (in --out DIR, or NAME-png beside it), its folders kept;
+// pictures there are replaced only with --force.
+TEST_F(PngExportTest, AnArchiveDrawsItsArtIntoAFolderOfItsName) {
+  dir.MakeDirectory("in/sub");
+  dir.MakeDirectory("out");
+  dir.Write("in/ART.ANS", "\x1b[1;31mred\r\n");
+  dir.Write("in/sub/NOTE.Nfo", "note\r\n");
+  dir.Write("in/sub/TUNE.MOD", "no art");
+  ASSERT_TRUE(RunIn(dir.Path() + "/in", PackCommand("zip", dir.Path() + "/pack.zip", "ART.ANS sub")));
+  std::string err;
+  ASSERT_EQ(Run({"--png", "--jobs", "1", "in/ART.ANS", "in/sub/NOTE.Nfo"}, err), 0) << err;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"into --out", {"--png", "pack.zip", "--out", "out"}, "out/pack.zip"},
+      {"beside the archive", {"--png", "pack.zip"}, "pack.zip-png"},
+      {"a folder of it", {"--png", "pack.zip/sub", "--out", "out"}, "out/sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.args, err), 0) << err;
+    EXPECT_EQ(err, "");
+    const bool whole = c.folder != "out/sub";
+    if (whole) {
+      EXPECT_EQ(ReadWholeFile(dir.Path() + "/" + c.folder + "/ART.ANS.png"), ReadWholeFile(dir.Path() + "/in/ART.ANS.png"));
+    }
+    const std::string note = c.folder + (whole ? "/sub" : "") + "/NOTE.Nfo.png";
+    EXPECT_EQ(ReadWholeFile(dir.Path() + "/" + note), ReadWholeFile(dir.Path() + "/in/sub/NOTE.Nfo.png")) << note;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/" + c.folder + (whole ? "/sub" : "") + "/TUNE.MOD.png"));
+    // Again: the pictures are there, and only --force replaces them.
+    EXPECT_EQ(Run(c.args, err), 1);
+    EXPECT_NE(err.find("exists (--force replaces it)"), std::string::npos) << err;
+    std::vector<std::string> forced = c.args;
+    forced.push_back("--force");
+    EXPECT_EQ(Run(forced, err), 0) << err;
+  }
+  // A link where a folder of pictures would go is not followed.
+  std::filesystem::create_directory(dir.Path() + "/elsewhere");
+  std::filesystem::create_directory_symlink(dir.Path() + "/elsewhere", dir.Path() + "/out/linked.zip");
+  std::filesystem::copy_file(dir.Path() + "/pack.zip", dir.Path() + "/linked.zip");
+  EXPECT_EQ(Run({"--png", "linked.zip", "--out", "out"}, err), 1);
+  EXPECT_NE(err.find("linked.zip: cannot make out/linked.zip: Not a directory"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "/elsewhere"));
 }
 
 TEST_F(PngExportTest, MissingFontsEndWithCodeOneAndSayWhere) {

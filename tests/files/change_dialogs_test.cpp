@@ -13,10 +13,12 @@
 #include "files/change_directory.h"
 #include "files/change_file_mask.h"
 #include "platform/machine/console.h"
+#include "platform/machine/folder.h"
 #include "platform/machine/pump.h"
 #include "scratch_directory.h"
 #include "state/program_settings.h"
 #include "support/scripted_console.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -121,6 +123,57 @@ TEST_F(ChangeDialogsTest, TypedDirectoriesAreMadeCurrent) {
     EXPECT_EQ(WorkingDirectory(), scratch.Path() + c.becomes) << c.typed;
     EXPECT_TRUE(host.ScriptDone()) << c.typed << " was refused";
   }
+}
+
+// An archive, or a folder inside one, is entered as a directory is, and
+// then shown as the current directory; the working directory is the real
+// one that holds the archive.
+TEST_F(ChangeDialogsTest, ArchivesAndTheirFoldersAreEnteredAsDirectories) {
+  scratch.MakeDirectory("packs/real");
+  ZipWriter zip;
+  zip.Add({"sub/deeper/ART.ANS", "x"});
+  zip.Add({"TOP.ANS", "x"});
+  scratch.Write("packs/pack.zip", zip.Bytes());
+  scratch.Write("packs/text.zip", "no archive");
+  const std::string packs = scratch.Path() + "/packs";
+  // Paths relative to packs.
+  const struct {
+    const char* name;
+    std::string from;  // entered first
+    std::string typed;
+    std::string current;  // afterwards
+    std::string working;
+    bool refused;
+  } cases[] = {
+      {"the archive", "", "pack.zip", "/pack.zip", "", false},
+      {"a folder in it", "", "pack.zip\\sub", "/pack.zip/sub", "", false},
+      {"from its folder, further down", "pack.zip/sub", "deeper", "/pack.zip/sub/deeper", "", false},
+      {"up inside it", "pack.zip/sub/deeper", "..\\..", "/pack.zip", "", false},
+      {"up out of it", "pack.zip/sub", "../..", "", "", false},
+      {"from it into a real directory", "pack.zip", "../real", "/real", "/real", false},
+      {"absolute", "real", packs + "/pack.zip/sub", "/pack.zip/sub", "", false},
+      {"a folder it lacks", "", "pack.zip/none", "", "", true},
+      {"a member that is no folder", "pack.zip", "TOP.ANS", "/pack.zip", "", true},
+      {"a file that is no archive", "", "text.zip", "", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(EnterFolder(packs), 0);
+    ASSERT_EQ(EnterFolder(c.from.empty() ? "." : c.from), 0);
+    host.Type(c.typed + "\r");
+    if (c.refused) host.TypeAt(host.Elapsed() + milliseconds(2000), "\r");
+    std::string current;
+    ChangeDirectory(scratch.Path(), current);
+    EXPECT_EQ(CurrentFolder(), packs + c.current);
+    EXPECT_EQ(WorkingDirectory(), packs + c.working);
+    EXPECT_TRUE(host.ScriptDone());
+    // The next dialog shows it as the current directory.
+    host.Type("\r");
+    ChangeDirectory(scratch.Path(), current);
+    EXPECT_EQ(current, packs + c.current);
+    EXPECT_EQ(ScreenText(11, 27, 26 + static_cast<int>(current.size())), current);
+  }
+  EXPECT_EQ(EnterFolder(scratch.Path()), 0);
 }
 
 // Sets HOME (or unsets it) for one test and puts it back after.

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "launch/launch_test_support.h"
+#include "platform/machine/folder.h"
 #include "screens/draw_screen.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -133,6 +136,28 @@ TEST_F(ExecuteProgramTest, AProgramThatCannotStartShowsItsCodeAtTheCursorAndWait
     EXPECT_EQ(AttributeAt(3, 2), kHighlight) << "the list came back on entry 1\n" << ScreenDump();
     EXPECT_TRUE(host.ScriptDone());
   }
+}
+
+// Inside an archive the list shows its programs, but a picked one is not
+// run: a line says why and waits for Enter, and the list comes back.
+TEST_F(ExecuteProgramTest, AProgramInsideAnArchiveIsNotRun) {
+  ZipWriter zip;
+  zip.Add({"GAME.EXE", "MZ"});
+  zip.Add({"INTRO.EXE", "MZ"});
+  std::ofstream("pack.zip", std::ios::binary) << zip.Bytes();
+  ASSERT_EQ(EnterFolder("pack.zip"), 0);
+  host.KeyAt(Milliseconds(200), '1');
+  host.KeyAt(Milliseconds(600), kEnter);
+  host.KeyAt(Milliseconds(3000), kEnter);
+  host.KeyAt(Milliseconds(4000), kEsc);
+  std::string said;
+  const LookAt look(host, Milliseconds(2000), [&] { said = ScreenDump(); });
+  ExecuteProgram();
+  EXPECT_NE(said.find("The program is inside an archive and is not run."), std::string::npos) << said;
+  EXPECT_TRUE(host.children.empty());
+  EXPECT_EQ(AttributeAt(3, 2), kHighlight) << "the list came back on entry 1\n" << ScreenDump();
+  EXPECT_TRUE(host.ScriptDone());
+  EXPECT_EQ(EnterFolder(scratch_.Path()), 0);
 }
 
 TEST_F(ExecuteProgramTest, TheButtonsAreItsMouseZones) {

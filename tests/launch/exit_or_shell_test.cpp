@@ -6,10 +6,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "launch/launch_test_support.h"
+#include "platform/machine/folder.h"
 #include "platform/machine/run_program.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -79,6 +83,26 @@ TEST_F(ExitOrShellTest, TheShellStepWritesExitToReturnAndRunsTheInterpreterWithA
   EXPECT_TRUE(visible);
   EXPECT_EQ(choice, 11);
   EXPECT_LE(host.Elapsed(), Milliseconds(5502)) << "a shell that ran is followed by no pause";
+}
+
+// Inside an archive the shell starts in the real directory that holds it.
+TEST_F(ExitOrShellTest, InsideAnArchiveTheShellStartsBesideIt) {
+  ZipWriter zip;
+  zip.Add({"sub/ART.ANS", "x"});
+  std::ofstream("pack.zip", std::ios::binary) << zip.Bytes();
+  ASSERT_EQ(EnterFolder("pack.zip/sub"), 0);
+  std::string startedIn;
+  host.childRunner = [&](const ChildCommand&, const Frame&) {
+    startedIn = std::filesystem::current_path().string();
+    return ChildResult{};
+  };
+  host.KeyAt(Milliseconds(500), 'S');
+  int choice = 13;
+  ExitOrShell(choice);
+  ASSERT_EQ(host.children.size(), 1u);
+  EXPECT_EQ(startedIn, std::filesystem::canonical(scratch_.Path()).string());
+  EXPECT_EQ(CurrentFolder(), std::filesystem::canonical(scratch_.Path()).string() + "/pack.zip/sub");
+  EXPECT_EQ(EnterFolder(scratch_.Path()), 0);
 }
 
 TEST_F(ExitOrShellTest, TheCommandInterpreterIsTheUsersShellByItsAbsolutePath) {

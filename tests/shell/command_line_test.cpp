@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ansi/file_test_support.h"
+#include "platform/machine/folder.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST(CommandLineTest, ReadsTheWords) {
 
 TEST(CommandLineTest, HelpAndVersionEndInALineEnd) {
   const std::string help = HelpText();
-  EXPECT_EQ(help.rfind("Usage: ansiscope [DIR | FILE]\n", 0), 0u);
+  EXPECT_EQ(help.rfind("Usage: ansiscope [DIR | ARCHIVE | FILE]\n", 0), 0u);
   EXPECT_EQ(help.back(), '\n');
   EXPECT_NE(help.find("--version"), std::string::npos);
   EXPECT_NE(help.find("ansiscope --info FILE...\n"), std::string::npos);
@@ -118,6 +120,12 @@ TEST_F(StartPlaceTest, FindsTheDirectoryAndTheFile) {
   fs::create_directories(dir_ + "/closed");
   fs::permissions(dir_ + "/closed", fs::perms(0));
   ASSERT_EQ(::mkfifo((dir_ + "/pipe.ans").c_str(), 0644), 0);
+  ZipWriter zip;
+  zip.Add({"sub/IN.ANS", "x"});
+  zip.Add({"SHOT.CAP", std::string(4000, ' ')});
+  Write("pack.zip", zip.Bytes());
+  Write("damaged.zip", "PK\x03\x04" + std::string(100, '\x7f'));
+  Write("text.zip", "no archive");
   struct Case {
     std::string path;
     bool found;
@@ -138,6 +146,13 @@ TEST_F(StartPlaceTest, FindsTheDirectoryAndTheFile) {
       {"closed", false, "", "", false, "cannot open 'closed': Permission denied"},
       {"pipe.ans", false, "", "", false, "'pipe.ans' is neither a file nor a directory"},
       {"gone\x1b[2J.ans", false, "", "", false, "cannot open 'gone\\x1B[2J.ans'"},
+      {"pack.zip", true, "pack.zip", "", false, ""},
+      {"pack.zip/sub", true, "pack.zip/sub", "", false, ""},
+      {"pack.zip/sub/IN.ANS", true, "pack.zip/sub", "IN.ANS", false, ""},
+      {dir_ + "/pack.zip/SHOT.CAP", true, dir_ + "/pack.zip", "SHOT.CAP", true, ""},
+      {"pack.zip/NONE.ANS", false, "", "", false, "cannot open 'pack.zip/NONE.ANS': No such file or directory"},
+      {"damaged.zip", false, "", "", false, "cannot open 'damaged.zip': damaged archive"},
+      {"text.zip", true, ".", "text.zip", false, ""},
   };
   // File permissions bind nobody as root: look as an ordinary user.
   Unprivileged user;
@@ -170,6 +185,21 @@ TEST_F(StartPlaceTest, EnteringMakesTheDirectoryCurrent) {
   place.directory = dir_ + "/gone";
   EXPECT_FALSE(EnterStartPlace(place, error));
   EXPECT_EQ(error.rfind("cannot enter '" + dir_ + "/gone': ", 0), 0u) << error;
+}
+
+// An archive is entered as a directory; the working directory is the real
+// one that holds it.
+TEST_F(StartPlaceTest, EnteringAnArchiveMakesItsFolderCurrent) {
+  ZipWriter zip;
+  zip.Add({"sub/IN.ANS", "x"});
+  Write("pack.zip", zip.Bytes());
+  StartPlace place;
+  std::string error;
+  ASSERT_TRUE(FindStartPlace("pack.zip/sub/IN.ANS", place, error)) << error;
+  ASSERT_TRUE(EnterStartPlace(place, error)) << error;
+  EXPECT_EQ(CurrentFolder(), fs::canonical(dir_).string() + "/pack.zip/sub");
+  EXPECT_EQ(fs::current_path(), fs::canonical(dir_));
+  EXPECT_EQ(EnterFolder(dir_), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/machine/console.h"
+#include "platform/machine/folder.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/scripted_host.h"
 #include "saver/screen_saver.h"
@@ -77,7 +78,8 @@ const ProcessStart& Start() {
 
 void ResetProcess() {
   const ProcessStart& start = Start();
-  if (!start.directory.empty() && chdir(start.directory.c_str()) != 0) {
+  // Entering the directory also leaves a folder inside an archive.
+  if (!start.directory.empty() && EnterFolder(start.directory) != 0) {
     ADD_FAILURE() << "cannot return to " << start.directory;
   }
   if (Environment() != start.environment) {

@@ -9,7 +9,11 @@
 
 #include "platform/audio/mod_voice.h"
 #include "platform/audio/openmpt_library.h"
+#include "platform/machine/folder.h"
 #include "platform/machine/open_for_reading.h"
+
+// A module in an archive is read into memory before the player sees it.
+static_assert(kMaxModuleBytes == kMaxMemberBytes, "the player takes what an archive member may hold");
 
 namespace {
 

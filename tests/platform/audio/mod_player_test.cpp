@@ -19,6 +19,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sound_capture.h"
 #include "platform/machine/open_for_reading.h"
+#include "support/archive_tools.h"
 #include "support/tiny_module.h"
 
 namespace {
@@ -141,6 +142,24 @@ TEST_F(ModPlayerTest, WhatLibopenmptLoadsPlaysOneAtATime) {
   EXPECT_EQ(Peak(MixDirectly(2)), 0.0) << "a stopped module is not heard in the next buffer";
   EXPECT_EQ(ProbeAndLoadModule(sample.data(), sample.size()), kModulePlaying);
   EXPECT_EQ(ProbeAndLoadModule(sample.data(), 0), kNotAModule);
+}
+
+// A module inside an archive plays as the same file on disk: the same
+// sound, buffer for buffer; one that is not in it is refused as no module.
+TEST_F(ModPlayerTest, AModuleInAnArchivePlaysAsTheFileOnDisk) {
+  fs::copy_file(SampleModulePath(), dir_ / "lantern.mod");
+  ASSERT_TRUE(RunIn(dir_.string(), PackCommand("zip", (dir_ / "tunes.zip").string(), "lantern.mod")));
+  ASSERT_EQ(Load((dir_ / "lantern.mod").string()), kModulePlaying);
+  const std::vector<double> disk = MixDirectly(50);
+  StopModule();
+  ASSERT_EQ(Load((dir_ / "tunes.zip/lantern.mod").string()), kModulePlaying);
+  EXPECT_EQ(LastModuleOpenError(), 0);
+  const std::vector<double> member = MixDirectly(50);
+  StopModule();
+  EXPECT_GT(Peak(disk), 0.05);
+  EXPECT_EQ(member, disk);
+  EXPECT_EQ(Load((dir_ / "tunes.zip/gone.mod").string()), kNotAModule);
+  EXPECT_EQ(LastModuleOpenError(), ENOENT);
 }
 
 TEST_F(ModPlayerTest, ChannelVolumesApplyByChannelAndRepeatEveryFourChannels) {
