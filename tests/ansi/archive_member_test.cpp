@@ -14,7 +14,7 @@
 #include "platform/machine/console.h"
 #include "platform/machine/folder.h"
 #include "platform/machine/pump.h"
-#include "sauce_bytes.h"
+#include "support/sauce_bytes.h"
 #include "state/program_settings.h"
 #include "support/archive_tools.h"
 #include "support/scripted_console.h"
