@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "files/host_text.h"
+#include "platform/machine/folder.h"
 #include "platform/machine/open_for_reading.h"
 #include "platform/text/utf8.h"
 
@@ -100,10 +101,32 @@ std::string RecordInfoBlock(std::string_view name, const RecordFound& found) {
   return out;
 }
 
+namespace {
+
+// The paths to read: each path given, but an archive (or a folder inside
+// one) stands for its members, in the archive's order.
+std::vector<std::string> FilesToRead(const std::vector<std::string>& paths) {
+  std::vector<std::string> files;
+  for (const std::string& path : paths) {
+    std::string archive, inside;
+    std::vector<std::string> members;
+    if (SplitArchivePath(path, archive, inside) &&
+        ListArchiveFolder(path, [&](std::string_view member) { members.emplace_back(member); }) == 0) {
+      const std::string folder = path.empty() || path.back() == '/' ? path : path + '/';
+      for (const std::string& member : members) files.push_back(folder + member);
+    } else {
+      files.push_back(path);
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
 int RecordInfo(const std::vector<std::string>& paths, std::string& out, std::string& errors) {
   int status = 0;
   bool first = true;
-  for (const std::string& path : paths) {
+  for (const std::string& path : FilesToRead(paths)) {
     int error = 0;
     const int fd = OpenForReading(path, FileKind::Regular, error);
     RecordFound found;

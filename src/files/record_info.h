@@ -24,7 +24,8 @@ struct RecordFound {
 // control.
 std::string RecordInfoBlock(std::string_view name, const RecordFound& found);
 
-// Reads the record of each path (only the end of each file) and gives the
+// Reads the record of each path (only the end of each file; an archive,
+// or a folder inside one, stands for each of its members) and gives the
 // blocks, a blank line between them, in `out`, and a line for each file
 // that could not be read in `errors`. 0 when every file could be read,
 // 1 otherwise.

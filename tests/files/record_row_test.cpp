@@ -16,6 +16,7 @@
 #include "state/program_settings.h"
 #include "support/sauce_bytes.h"
 #include "support/scripted_console.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -217,6 +218,20 @@ TEST(RecordInfoTest, AFileThatCannotBeReadIsNamedAndCounts) {
   EXPECT_EQ(errors,
             "ansiscope: cannot read 'missing\\x1B.ans': No such file or directory\n"
             "ansiscope: cannot read 'folder': Is a directory\n");
+}
+
+TEST(RecordInfoTest, AnArchiveStandsForEachOfItsMembers) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.Ready());
+  ZipWriter zip;
+  zip.Add({.name = "ART.ANS", .data = Record([](SauceFields&) {}), .deflate = true});
+  zip.Add({.name = "sub/PLAIN.ANS", .data = kArt});
+  scratch.Write("pack.zip", zip.Bytes());
+  std::string out, errors;
+  EXPECT_EQ(RecordInfo({"pack.zip", "pack.zip/sub", "pack.zip/ART.ANS"}, out, errors), 0);
+  EXPECT_EQ(out, Info().Block("pack.zip/ART.ANS") + "\npack.zip/sub/PLAIN.ANS: no SAUCE record\n" +
+                     "\npack.zip/sub/PLAIN.ANS: no SAUCE record\n\n" + Info().Block("pack.zip/ART.ANS"));
+  EXPECT_EQ(errors, "");
 }
 
 }  // namespace
