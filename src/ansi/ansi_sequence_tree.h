@@ -204,6 +204,15 @@ template <class Bytes>
   }
 }
 
+// The sequence after an ESC whose k1 is a digit, the common case of art:
+// no such sequence takes more than eleven characters after the ESC.
+constexpr std::size_t kLongestDigitSequence = 11;
+template <class Bytes>
+[[gnu::always_inline]] inline void ReadDigitSequenceFrom(Bytes& file, AnsiState& state) {
+  Take(file);  // normally "[", never examined
+  OneDigitTree(file, state, Take(file));
+}
+
 template <class Bytes>
 [[gnu::always_inline]] inline bool ReadSequenceFrom(Bytes& file, AnsiState& state) {
   Take(file);  // normally "[", never examined
