@@ -70,6 +70,7 @@ bool AnsiRun(AnsiReader& file, AnsiState& state) {
       ++state.PrintCount;
     } else if (c == kEsc) {
       bytes.Skip(1);
+      static_assert(ansi_sequence_tree::kLongestDigitSequence < 16, "a digit sequence is held whole");
       if (bytes.Available() >= 16 && ansi_sequence_tree::IsDigit(bytes.Next()[1])) {
         HeldBytes held(bytes.Next(), bytes.LineEndsAhead());
         ansi_sequence_tree::ReadDigitSequenceFrom(held, state);
