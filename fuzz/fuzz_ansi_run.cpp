@@ -2,10 +2,13 @@
 // arbitrary files without pacing: both must leave the same cells in the
 // whole memory, the same cursor, window, mode and colours, and the same
 // interpreter memory. (Reads of every size are the unit tests' part.)
+// The mutator puts in whole sequences of the shapes the interpreter
+// branches on, the private-mode ones among them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "ansi/ansi_reader.h"
@@ -56,6 +59,29 @@ bool Same(const Result& a, const Result& b) {
 }
 
 }  // namespace
+
+// The fuzzer's own mutations, and now and then a sequence of a shape that
+// a byte-wise search rarely finds whole put in at a random place: a colour
+// or position sequence, a private-mode one (ended by its final byte, or
+// cut short by a control, a high byte or a line end), a tune.
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed) {
+  static constexpr std::string_view kPieces[] = {
+      "\x1b[?7h", "\x1b[?33h", "\x1b[?1049l", "\x1b[>1;2c", "\x1b[<5m", "\x1b[?1 $p", "\x1b[?25",
+      "\x1b[?1\x07", "\x1b[?7\r\n", "\x1b[?7\n", "\x1b[>\xdb", "\x1b[?12\x1b[", "\x1b[0;1;33;44m",
+      "\x1b[10;20H", "\x1b[=13h", "\x1b[MFT120L8C\x0e",
+  };
+  size = LLVMFuzzerMutate(data, size, maxSize);
+  if (seed % 4 != 0) return size;
+  const std::string_view piece = kPieces[(seed / 4) % std::size(kPieces)];
+  if (size + piece.size() > maxSize) return size;
+  const std::size_t at = size == 0 ? 0 : (seed / 64) % (size + 1);
+  std::memmove(data + at + piece.size(), data + at, size - at);
+  std::memcpy(data + at, piece.data(), piece.size());
+  return size + piece.size();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -58,6 +58,13 @@ class AnsiReader {
     c = *next_++;
     return true;
   }
+  // The byte ReadChar would give, left unread.
+  bool Peek(std::uint8_t& c) {
+    if (next_ == end_ && !Fill()) return false;
+    if (stops_[*next_]) return false;
+    c = *next_;
+    return true;
+  }
   // The next byte is a line end, a Ctrl-Z or the end of the file.
   bool AtLineEnd() {
     if (next_ == end_ && !Fill()) return true;

@@ -75,6 +75,19 @@ template <class Bytes>
   if (state.PlayTunes) PlayMusic(state.MusicText);
 }
 
+// A private-mode sequence (ESC[?7h, ESC[>1;2c), which a drawing program
+// writes for the terminal it drew on and never to be seen, is taken whole
+// and does nothing: its parameter
+// and intermediate bytes (0x20-0x3F), then one final byte (0x40-0x7E) if
+// one comes. Any other byte, a control or one from 0x7F up, ends it
+// untaken and is read as what it is, as a line end is.
+template <class Bytes>
+inline void SkipPrivateSequence(Bytes& file) {
+  std::uint8_t c;
+  while (file.Peek(c) && c >= 0x20 && c <= 0x3F) file.ReadChar(c);
+  if (file.Peek(c) && c >= 0x40 && c <= 0x7E) file.ReadChar(c);
+}
+
 template <class Bytes>
 [[gnu::always_inline]] inline void SwitchMode(Bytes& file) {
   const int k2 = Take(file);
@@ -191,6 +204,15 @@ template <class Bytes>
   }
 }
 
+// The sequence after an ESC whose k1 is a digit, the common case of art:
+// no such sequence takes more than eleven characters after the ESC.
+constexpr std::size_t kLongestDigitSequence = 11;
+template <class Bytes>
+[[gnu::always_inline]] inline void ReadDigitSequenceFrom(Bytes& file, AnsiState& state) {
+  Take(file);  // normally "[", never examined
+  OneDigitTree(file, state, Take(file));
+}
+
 template <class Bytes>
 [[gnu::always_inline]] inline bool ReadSequenceFrom(Bytes& file, AnsiState& state) {
   Take(file);  // normally "[", never examined
@@ -210,6 +232,9 @@ template <class Bytes>
     case 'K': ClearToLineEnd(); break;
     case '=': SwitchMode(file); break;
     case ';': ColumnOfTopRow(file); break;
+    case '?':
+    case '>':
+    case '<': SkipPrivateSequence(file); break;
     default:
       if (IsDigit(k1)) OneDigitTree(file, state, k1);
       break;

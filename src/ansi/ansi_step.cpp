@@ -38,7 +38,7 @@ template <class Bytes>
 bool EndOfItem(Bytes& file) {
   if (!file.AtLineEnd()) return false;
   file.SkipLineEnd();
-  WriteText("\r\n");
+  WriteNewLine();
   return file.AtEnd();
 }
 
@@ -70,7 +70,14 @@ bool AnsiRun(AnsiReader& file, AnsiState& state) {
       ++state.PrintCount;
     } else if (c == kEsc) {
       bytes.Skip(1);
-      waited = ansi_sequence_tree::ReadSequenceFrom(bytes, state);
+      static_assert(ansi_sequence_tree::kLongestDigitSequence < 16, "a digit sequence is held whole");
+      if (bytes.Available() >= 16 && ansi_sequence_tree::IsDigit(bytes.Next()[1])) {
+        HeldBytes held(bytes.Next(), bytes.LineEndsAhead());
+        ansi_sequence_tree::ReadDigitSequenceFrom(held, state);
+        bytes.Skip(static_cast<std::size_t>(held.Next() - bytes.Next()));
+      } else {
+        waited = ansi_sequence_tree::ReadSequenceFrom(bytes, state);
+      }
     } else if (kRunEnds.table[c]) {
       bytes.Skip(1);
       ++state.PrintCount;

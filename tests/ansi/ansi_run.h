@@ -1,5 +1,6 @@
-// Runs bytes through the interpreter the way the display loop does, one
-// AnsiStep at a time until the stream reports its end.
+// Runs bytes through the interpreter one AnsiStep at a time until the
+// stream reports its end, or as the display loop does, one AnsiRun at a
+// time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,6 +42,21 @@ inline std::size_t RunAnsi(std::string_view bytes, AnsiState& state) {
 inline std::size_t RunAnsi(std::string_view bytes) {
   AnsiState state;
   return RunAnsi(bytes, state);
+}
+
+// The display's reading of the same bytes: AnsiRun until the stream
+// reports its end; how many runs that took, or StepLimit + 1 when it never
+// did.
+inline std::size_t RunAnsiFast(std::string_view bytes, AnsiState& state) {
+  AnsiReader file;
+  file.OpenMemory(bytes);
+  const std::size_t limit = StepLimit(bytes.size());
+  std::size_t runs = 0;
+  while (runs <= limit) {
+    ++runs;
+    if (AnsiRun(file, state)) return runs;
+  }
+  return runs;
 }
 
 // Where the only cell holding `marker` is, as (column, row); (0, 0) when

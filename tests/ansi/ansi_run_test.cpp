@@ -156,14 +156,15 @@ class AnsiRunTest : public ScriptedConsoleTest {
 
 // Bytes from the interpreter's own alphabet in bursts: runs of glyphs of
 // any length (longer than a row too), pieces of every sequence shape,
-// tunes, the acting controls and line ends of both kinds.
+// private-mode sequences whole and cut short, tunes, the acting controls
+// and line ends of both kinds.
 std::string RandomStream(std::uint32_t seed, std::size_t size, bool withReturns) {
   static const std::string kSequenceBytes = "\x1b[;;0123456789HfhFABCDJKmsuM=";
   std::mt19937 random(seed);
   auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   std::string bytes;
   while (bytes.size() < size) {
-    switch (pick(9)) {
+    switch (pick(10)) {
       case 0:
       case 1: {
         const std::size_t run = 1 + pick(pick(4) == 0 ? 200 : 12);
@@ -186,6 +187,21 @@ std::string RandomStream(std::uint32_t seed, std::size_t size, bool withReturns)
       case 5: bytes += withReturns ? (pick(2) == 0 ? "\r\n" : "\r") : "\n"; break;
       case 6: bytes += static_cast<char>("\x07\x08\n\t\x0e"[pick(5)]); break;
       case 7: bytes += "\x1b[MF" + std::string(pick(3) == 0 ? "O5" : "T250L64") + "C\x0e"; break;
+      case 8: {
+        // A private-mode sequence, ended by its final byte or cut short by
+        // a control, a high byte, a line end or the next sequence.
+        static const std::string kPrivateBytes = "0123456789;;:<=>? !$";
+        bytes += "\x1b[";
+        bytes += "?><"[pick(3)];
+        const std::size_t length = pick(6);
+        for (std::size_t i = 0; i < length; ++i) bytes += kPrivateBytes[pick(kPrivateBytes.size())];
+        switch (pick(6)) {
+          case 0: bytes += static_cast<char>("\x07\x08\n\x7f\xdb\x1b"[pick(6)]); break;
+          case 1: bytes += withReturns ? "\r\n" : "\n"; break;
+          default: bytes += "hlcmpq@~"[pick(8)]; break;
+        }
+        break;
+      }
       default:
         bytes += "\x1b[" + std::to_string(pick(3)) + ";" + std::to_string(30 + pick(10)) + ";" +
                  std::to_string(40 + pick(8)) + "m";

@@ -223,6 +223,56 @@ TEST_F(AnsiStepTest, WhatIsPrinted) {
   }
 }
 
+// A terminal's private-mode sequences are taken whole and do nothing, in
+// the plain reading and the display's; every other shape is unchanged.
+TEST_F(AnsiStepTest, PrivateModeSequencesAreTakenWhole) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;
+    int bells;
+  };
+  const std::vector<Case> cases = {
+      {"auto-wrap on", "\x1b[?7hAB", {"AB"}, 0},
+      {"two in a row", "\x1b[?33h\x1b[?1049lAB", {"AB"}, 0},
+      {"greater-than mark with fields", "\x1b[>1;2cAB", {"AB"}, 0},
+      {"less-than mark", "\x1b[<5mAB", {"AB"}, 0},
+      {"intermediate bytes before the final", "\x1b[?1 $pAB", {"AB"}, 0},
+      {"final right after the mark", "\x1b[?hAB", {"AB"}, 0},
+      {"one final only", "\x1b[?7hhAB", {"hAB"}, 0},
+      {"bell ends it and rings once", "\x1b[?1\x07" "AB", {"AB"}, 1},
+      {"end of file", "\x1b[?12", {""}, 0},
+      {"mark at the end of file", "\x1b[?", {""}, 0},
+      {"ctrl-z ends the file", "\x1b[?12\x1a" "AB", {""}, 0},
+      {"CR LF ends it at the line end", "ab\x1b[?7\r\ncd", {"ab", "cd"}, 0},
+      {"LF ends it and moves down", "ab\x1b[?7\ncd\r\n", {"ab", "  cd"}, 0},
+      {"ESC ends it and starts a sequence", "\x1b[?7\x1b[3CAB", {"   AB"}, 0},
+      {"DEL ends it and is a glyph", "\x1b[?7\x7f" "AB", {"\x7f" "AB"}, 0},
+      {"high byte ends it and is a glyph", "\x1b[?7\xdb" "AB", {"\xdb" "AB"}, 0},
+      {"other mark takes nothing more", "\x1b[!7hAB", {"7hAB"}, 0},
+      {"five fields", "\x1b[1;2;3;4;5m", {";5m"}, 0},
+      {"four-digit move", "\x1b[1000D", {"D"}, 0},
+      {"mode with two digits", "\x1b[=13h", {"h"}, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool fast : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fast ? ", display's reading" : ", plain reading"));
+      StartConsole();
+      host.bells = 0;
+      AnsiState state;
+      if (fast) {
+        RunAnsiFast(c.bytes, state);
+      } else {
+        RunAnsi(c.bytes, state);
+      }
+      std::vector<std::string> rows;
+      for (std::size_t row = 1; row <= c.rows.size(); ++row) rows.push_back(Trimmed(ScreenRowText(static_cast<int>(row))));
+      EXPECT_EQ(rows, c.rows) << ScreenDump();
+      EXPECT_EQ(host.bells, c.bells);
+    }
+  }
+}
+
 TEST_F(AnsiStepTest, BellRingsWithoutMoving) {
   RunAnsi("a\x07\x07" "b");
   EXPECT_EQ(host.bells, 2);

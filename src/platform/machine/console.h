@@ -46,6 +46,8 @@ inline void SetBackground(int n);
 inline void SetAttribute(std::uint8_t attribute);
 void WriteText(std::string_view text);
 inline void WriteChar(std::uint8_t c);
+// WriteText("\r\n"): the new line that ends every line of a file.
+inline void WriteNewLine();
 std::string ReadLine();
 bool KeyWaiting();
 std::uint8_t ReadKeyCode();
@@ -160,6 +162,18 @@ inline void WriteChar(std::uint8_t c) {
   cell[0] = c;
   cell[1] = gScreen.attribute;
   ++gScreen.cursorColumn;
+  ++gScreenGeneration;
+  ++gConsoleActivity;
+}
+
+inline void WriteNewLine() {
+  using namespace console_internal;
+  if (gBreakPending || gScreen.cursorRow >= gScreen.windowBottom) {
+    WriteText("\r\n");
+    return;
+  }
+  gScreen.cursorColumn = gScreen.windowLeft;
+  ++gScreen.cursorRow;
   ++gScreenGeneration;
   ++gConsoleActivity;
 }
