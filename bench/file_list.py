@@ -4,10 +4,14 @@ its own: the time from F3 on the main menu to the first page of the list
 drawn (the directory read, the names sorted and shortened, the page
 written), beside `ls | less` in the same directory on the same terminal,
 from its start to its first page drawn. The same is measured on a
-directory of one name: what F3 costs without the names (the menu reads a
-key at the end of an arrow's colour step, and the page waits for the frame
-clock), so that the names' own share shows beside the peer's figure. The
-runs take turns, so that all meet the machine in the same state.
+directory of one name: what F3 costs without the names, so that the names'
+own share shows beside the peer's figure. Most of that is the menu's: with
+mouse support off it looks at the keys once a frame of its arrows (seven
+colour steps of 10 ms), so a key waits 35 ms on average; the one name is
+measured with mouse support on as well (so are the many), where nothing
+animates and the key is read as it comes. F3 is sent at a moment spread over the frame, as a
+user's key falls. The runs take turns, so that all meet the machine in the
+same state.
 
 usage: bench/file_list.py PROGRAM [RUNS] [NAMES]   (15 runs, 20 000 names)
 
@@ -62,13 +66,31 @@ def end_process(pid, fd):
     os.close(fd)
 
 
-def our_run(program, directory):
+# The menu's arrows take a frame of seven 10 ms steps between two looks at
+# the keys.
+FRAME_S = 0.07
+
+
+def switch_mouse_on(fd):
+    """From the main menu: Mouse On/Off, On, and back at the menu."""
+    os.write(fd, b"m")
+    if not read_until(fd, lambda seen: b"STATUS" in seen, 10)[0]:
+        return False
+    os.write(fd, b"1")
+    if not read_until(fd, lambda seen: b"Installed" in seen, 10)[0]:
+        return False
+    return read_until(fd, lambda seen: MENU_TEXT in seen, 10)[0]
+
+
+def our_run(program, directory, phase, mouse=False):
     pid, fd = start_on_terminal([program], directory)
     found, _ = read_until(fd, lambda seen: MENU_TEXT in seen, 10)
+    if found and mouse:
+        found = switch_mouse_on(fd)
     if not found:
         end_process(pid, fd)
         return None
-    read_until(fd, None, 0.1)  # the menu's first steps
+    read_until(fd, None, 0.1 + phase * FRAME_S)  # the menu's first steps, then a part of a frame
     began = time.monotonic()
     os.write(fd, b"\x1bOR")  # F3
     # The highlighted entry's whole name is written with the page.
@@ -109,27 +131,35 @@ def main():
         os.mkdir(one)
         make_names(many, count)
         make_names(one, 1)
-        ours, alone, peers = [], [], []
-        runs_of = ((lambda: our_run(program, many), ours), (lambda: our_run(program, one), alone),
-                   (lambda: peer_run(many, count), peers))
+        ours, ours_mouse, alone, alone_mouse, peers = [], [], [], [], []
+        phases = random.Random(7)
         for _ in range(runs):
+            phase = phases.random()
+            runs_of = ((lambda: our_run(program, many, phase), ours),
+                       (lambda: our_run(program, many, phase, mouse=True), ours_mouse),
+                       (lambda: our_run(program, one, phase), alone),
+                       (lambda: our_run(program, one, phase, mouse=True), alone_mouse),
+                       (lambda: peer_run(many, count), peers))
             for measure, into in runs_of:
                 figure = measure()
                 if figure is None:
                     print("a run did not draw its first page within 10 s")
                 else:
                     into.append(figure)
-        if not ours or not alone or not peers:
+        if not ours or not ours_mouse or not alone or not alone_mouse or not peers:
             sys.exit(1)
         mine, fixed, theirs = statistics.median(ours), statistics.median(alone), statistics.median(peers)
+        mine_mouse, fixed_mouse = statistics.median(ours_mouse), statistics.median(alone_mouse)
         print(f"{count} names, F3 to the first page of the list, {len(ours)} runs: median {mine:.1f} ms, "
-              f"fastest {min(ours):.1f}, slowest {max(ours):.1f}")
-        print(f"one name, the same: median {fixed:.1f} ms (the menu reading F3 at the end of an arrow step, "
-              f"and the frame clock)")
+              f"fastest {min(ours):.1f}, slowest {max(ours):.1f}; with mouse support on: median {mine_mouse:.1f} ms")
+        print(f"one name, the same: median {fixed:.1f} ms (the menu reads F3 at the end of a frame of its arrows, "
+              f"{1000 * FRAME_S:.0f} ms); with mouse support on (no arrows, the key read as it comes): "
+              f"median {fixed_mouse:.1f} ms")
         print(f"`ls | less` on the {count} names to its first page, {len(peers)} runs: median {theirs:.1f} ms, "
               f"fastest {min(peers):.1f}, slowest {max(peers):.1f}")
         print(f"the {count} names' own share, {mine - fixed:.1f} ms: {(mine - fixed) / theirs:.2f} of `ls | less` "
-              f"(target at most 1.5); F3 to the page whole: {mine / theirs:.2f}")
+              f"(target at most 1.5); F3 to the page whole: {mine / theirs:.2f}, with mouse support on "
+              f"{mine_mouse / theirs:.2f}")
     finally:
         shutil.rmtree(scratch)
 

@@ -3,7 +3,10 @@
 # real time (30 s by default), every thread of the process counted (the
 # main thread and the audio threads together): on the file list, on a
 # paused display, on a finished picture held until a key, and on the main
-# menu with its arrows pulsing. Each figure is printed beside its target.
+# menu with its arrows pulsing. Each figure is printed beside its target;
+# the menu's also beside the least a program can spend to send the terminal
+# the same colour steps (bench/peers/colour_steps.cpp, built here with
+# c++), measured in the same stretch.
 #
 # usage: bench/idle_cpu.sh PROGRAM [SECONDS]
 set -u
@@ -21,6 +24,12 @@ for i in $(seq -w 1 45); do printf '\033[0mfile %s\r\n' "$i" > "$work/list/f$i.a
 # A display long enough to be paused: 20 000 characters at 9 ms a pair.
 python3 -c 'import sys; open(sys.argv[1], "wb").write(b"x" * 20000)' "$work/paused/long.ans"
 printf '\033[1;33mA finished picture\r\n' > "$work/finished/done.ans"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+floor=
+if "${CXX:-c++}" -std=c++17 -O2 -o "$work/colour_steps" "$here/peers/colour_steps.cpp" 2>/dev/null; then
+  floor=1
+  tmux_ new-session -d -s floor -x 80 -y 25 "echo \$\$ > '$work/floor.pid'; stty raw -echo; exec '$work/colour_steps'"
+fi
 
 start() {  # start NAME
   tmux_ new-session -d -s "$1" -x 80 -y 25 -c "$work/$1" "echo \$\$ > '$work/$1.pid'; exec '$program'"
@@ -78,6 +87,7 @@ for name in list paused finished menu; do
   before[$name]=$(ns_of "$(cat "$work/$name.pid")")
   thread_ns "$(cat "$work/$name.pid")" > "$work/$name.threads"
 done
+[ -n "$floor" ] && before[floor]=$(ns_of "$(cat "$work/floor.pid")")
 began=$(date +%s%N)
 sleep "$seconds"
 elapsed_ns=$(($(date +%s%N) - began))
@@ -97,3 +107,10 @@ for name in list paused finished menu; do
     printf "idle CPU, %s: %.3f%% of a core (target under %s%%; %.1f ms on a CPU in %.1f s; threads: %s)\n", what, 100 * u / ns, target, u / 1e6, s, threads
   }'
 done
+if [ -n "$floor" ]; then
+  awk -v u="$(($(ns_of "$(cat "$work/floor.pid")") - before[floor]))" -v ns="$elapsed_ns" 'BEGIN {
+    printf "the same colour steps from the least program (a write every 10 ms, a sleep between): %.3f%% of a core\n", 100 * u / ns
+  }'
+else
+  echo "the least program for the menu's colour steps could not be built (no ${CXX:-c++})"
+fi

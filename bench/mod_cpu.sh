@@ -8,7 +8,10 @@
 # installed) writes the same module at 48000 Hz to a pipe that is read at
 # the pace of real time. The two are run in turn, RUNS times each, for
 # SECONDS each, every thread counted, and the medians are printed; the
-# program's audio thread is printed on its own beside its total. Pin it
+# program's audio threads are printed on their own beside its total, and
+# the rest, its main thread at the menu, after them (what that thread
+# cannot spend less than for the arrows' colour steps, bench/idle_cpu.sh
+# measures). Pin it
 # with taskset to measure: `taskset -c 12,13 bench/mod_cpu.sh build/ansiscope`.
 #
 # usage: bench/mod_cpu.sh PROGRAM [SECONDS] [RUNS] [RATE]
@@ -116,20 +119,21 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 have_peer=0
 command -v openmpt123 >/dev/null && have_peer=1
-: > "$work/ours"; : > "$work/audio"; : > "$work/peer"
+: > "$work/ours"; : > "$work/audio"; : > "$work/main"; : > "$work/peer"
 for run in $(seq 1 "$runs"); do
   read -r total audio < <(program_run) || { echo "mod_cpu: the program's run failed" >&2; exit 1; }
   echo "$total" >> "$work/ours"; echo "$audio" >> "$work/audio"
+  awk -v t="$total" -v a="$audio" 'BEGIN { printf "%.4f\n", t - a }' >> "$work/main"
   [ "$have_peer" = 1 ] && peer_run >> "$work/peer"
 done
-ours=$(median < "$work/ours"); audio=$(median < "$work/audio")
+ours=$(median < "$work/ours"); audio=$(median < "$work/audio"); main=$(median < "$work/main")
 echo "runs (program, whole): $(tr '\n' ' ' < "$work/ours")"
 if [ "$have_peer" = 1 ]; then
   theirs=$(median < "$work/peer")
   echo "runs (openmpt123): $(tr '\n' ' ' < "$work/peer")"
-  awk -v o="$ours" -v a="$audio" -v t="$theirs" -v r="$rate" 'BEGIN {
-    printf "a module playing at %d Hz, whole program: %.3f%% of a core (audio threads %.3f%%); openmpt123 in real time: %.3f%%; %.2fx (target within 1.2x)\n", r, o, a, t, o / t }'
+  awk -v o="$ours" -v a="$audio" -v m="$main" -v t="$theirs" -v r="$rate" 'BEGIN {
+    printf "a module playing at %d Hz, whole program: %.3f%% of a core (audio threads %.3f%%, main thread at the menu %.3f%%); openmpt123 in real time: %.3f%%; %.2fx (target within 1.2x)\n", r, o, a, m, t, o / t }'
 else
-  awk -v o="$ours" -v a="$audio" -v r="$rate" 'BEGIN {
-    printf "a module playing at %d Hz, whole program: %.3f%% of a core (audio threads %.3f%%); openmpt123 is not installed (target: within 1.2x of it playing the module in real time)\n", r, o, a }'
+  awk -v o="$ours" -v a="$audio" -v m="$main" -v r="$rate" 'BEGIN {
+    printf "a module playing at %d Hz, whole program: %.3f%% of a core (audio threads %.3f%%, main thread at the menu %.3f%%); openmpt123 is not installed (target: within 1.2x of it playing the module in real time)\n", r, o, a, m }'
 fi

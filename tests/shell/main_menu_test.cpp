@@ -200,6 +200,37 @@ TEST_F(MainMenuTest, ArrowsPulseThroughTheirColoursAndSwingBetweenTheEnds) {
   EXPECT_EQ(ScreenText(7, 51, 55), std::string(5, '\xAF'));
 }
 
+TEST_F(MainMenuTest, EveryColourStepOfTheArrowsReachesTheTerminalAtItsTime) {
+  // Each line is a frame the terminal was sent: when, and the first five
+  // cells of the bar. No step is left out, none waits for the frame clock,
+  // and nothing is sent between two steps. The Enter at 100 ms is taken at
+  // the end of the second frame, with nothing more to show.
+  struct Shown {
+    Milliseconds at;
+    std::string left, right;
+  };
+  const std::vector<std::string> expected = {
+      "0BBBB", "8BBBB", "4BBBB", "CBBBB", "4BBBB", "8BBBB", "1BBBB",  // offset 0
+      "10BBB", "18BBB", "14BBB", "1CBBB", "14BBB", "18BBB", "11BBB",  // offset 1
+  };
+  std::vector<Shown> shown;
+  host.frameWatcher = [&](const Frame& frame) {
+    std::string left, right;
+    for (int column = 28; column <= 32; ++column) left += "0123456789ABCDEF"[frame.screen.AttrAt(column, 7) & 15];
+    for (int column = 51; column <= 55; ++column) right += "0123456789ABCDEF"[frame.screen.AttrAt(column, 7) & 15];
+    shown.push_back({host.Elapsed(), left, right});
+  };
+  Press({kEnterKey}, 100);
+  EXPECT_EQ(Run(1), 1);
+  EXPECT_EQ(host.Elapsed(), Milliseconds(140));
+  ASSERT_EQ(shown.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(shown[i].at, Milliseconds(10 * i)) << "frame " << i;
+    EXPECT_EQ(shown[i].left, expected[i]) << "frame " << i;
+    EXPECT_EQ(shown[i].right, std::string(expected[i].rbegin(), expected[i].rend())) << "frame " << i;
+  }
+}
+
 TEST_F(MainMenuTest, TheSaverStopsTheAnimationAtTheEndOfItsFrame) {
   SetTimerVector(SaverStartsAtFirstTick);
   Press({kEnterKey}, 1000);

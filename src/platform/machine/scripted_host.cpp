@@ -92,6 +92,7 @@ void ScriptedHost::Present(const Frame& frame) {
   presentedGeneration_ = gScreenGeneration;
   ++framesPresented;
   lastFrameAt = Elapsed();
+  if (frameWatcher) frameWatcher(frame);
 }
 
 void ScriptedHost::SpeakerTone(unsigned hz) {

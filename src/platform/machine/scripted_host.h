@@ -62,6 +62,9 @@ class ScriptedHost : public Host {
   int framesPresented = 0;
   // The frames that showed a change, and when the last of them came.
   Milliseconds lastFrameAt{0};
+  // Shown each frame that showed a change, as it comes (Elapsed() tells
+  // when): a test that must know every frame and its time looks here.
+  std::function<void(const Frame&)> frameWatcher;
   // Where the last frame showed the pointer (0, 0: hidden) and when.
   int pointerColumn = 0, pointerRow = 0;
   Milliseconds pointerShownAt{0};
