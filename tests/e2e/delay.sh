@@ -17,11 +17,13 @@ waits=806
 # and on no other row of the scale.
 marker_on() {  # marker_on NAME ROW
   look "$1" "$work/$1/look" || return 1
-  local row text
-  for row in $(seq 4 24); do
-    text=$(cells text "$work/$1/look" 26 26 "$row")
+  local row=4 text
+  # One reading of the column, rows 4 to 24, a line a row.
+  while IFS= read -r text; do
     if [ "$row" = "$2" ]; then [ "$text" = "►" ] || return 1; else [ "$text" = " " ] || return 1; fi
-  done
+    row=$((row + 1))
+  done < <(cells text "$work/$1/look" 26 26 $(seq 4 24))
+  [ "$row" = 25 ] || return 1
   cells expect "$work/$1/look" "$2" 26 26 15 0 - >/dev/null
 }
 check_marker() {  # check_marker NAME ROW WHAT

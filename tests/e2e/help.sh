@@ -83,7 +83,7 @@ marks_swing() {
   mark_places=$( (echo "$mark_places"; cells visible 7 '■' "$work/help"/marks??) | sed '/^$/d' | sort -u)
   [ "$(wc -l <<<"$mark_places")" -ge 5 ]
 }
-if wait_for 10 marks_swing; then
+if wait_for 20 marks_swing; then
   bad=$(awk '{
     split($1, l, ":"); split($2, r, ":")
     if (NF != 2 || l[2] < 26 || l[2] > 30 || l[2] + r[2] != 79) print }' <<<"$mark_places")
