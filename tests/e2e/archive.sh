@@ -91,6 +91,13 @@ else
   fail "welcome.ans from the zip does not come to its end:"
   show_pane pack
 fi
+# The list comes back on welcome.ans, whose record names it in the frame.
+if wait_for 5 pane_has pack 'welcome.ans  "Welcome to ansiscope'; then
+  pass "the highlighted member shows what its SAUCE record says"
+else
+  fail "the full-name row does not show welcome.ans's record:"
+  show_pane pack
+fi
 tmux_ send-keys -t pack Escape
 wait_for 5 row_has pack 7 "Change Directory" || fail "Esc in the list does not return to the menu"
 cmp -s "$packs/pack.zip" "$work/pack.zip.before" && pass "the zip is as it was" || fail "the zip has changed"
