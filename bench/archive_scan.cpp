@@ -15,6 +15,7 @@
 #include <string>
 
 #include "files/scan_directory.h"
+#include "platform/machine/folder.h"
 #include "state/file_table.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct Pack {
   fs::path directory;
   bool made = false;
   Pack() {
+    NameTheDefaultTimeZone();  // as the program does at its start
     std::string pattern = (fs::temp_directory_path() / "ansiscope-bench-archive-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
     directory = pattern;

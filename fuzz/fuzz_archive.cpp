@@ -40,6 +40,8 @@ void CheckName(std::string_view name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool zoneNamed = (NameTheDefaultTimeZone(), true);  // as the program does at its start
+  (void)zoneNamed;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> names;
   ListArchiveBytes(bytes, [&names](std::string_view name) {

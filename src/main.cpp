@@ -12,6 +12,7 @@
 #include "files/record_info.h"
 #include "platform/audio/audio.h"
 #include "platform/machine/console.h"
+#include "platform/machine/folder.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window_host.h"
@@ -28,6 +29,7 @@ void Complain(const std::string& text) { std::fprintf(stderr, "ansiscope: %s\n",
 }  // namespace
 
 int main(int argc, char** argv) {
+  NameTheDefaultTimeZone();
   // The PNG export needs no terminal and takes none: it is decided before
   // anything of the screen is touched.
   for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {

@@ -100,20 +100,6 @@ int SplitAtFile(const std::string& path, std::string& file, std::string& rest) {
   }
 }
 
-// libarchive turns the time of every member it reads into the host's with
-// mktime(), which, while TZ is unset, asks the file system for
-// /etc/localtime again at each call: two of those calls a member, most of
-// the time that listing a zip takes. TZ naming that same file (the C
-// library's default zone) makes it read once; the zone stays the one the
-// host has, for the program and for the programs it starts. Done once,
-// before libarchive is first used.
-void NameTheDefaultTimeZone() {
-  static const bool named = [] {
-    if (std::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
-    return true;
-  }();
-  (void)named;
-}
 
 // Where an archive's bytes come from: a descriptor of the file, or a
 // member of the archive around it, in memory.
@@ -301,7 +287,6 @@ int WalkPath(const std::string& path, bool intoExact, Visitor& visitor) {
   } else if (const ArchiveLibrary* library = Archives(); library == nullptr) {
     error = kNoArchiveLibrary;
   } else {
-    NameTheDefaultTimeZone();
     error = Walk(*library, Source{fd, {}}, format, rest, 1, intoExact, visitor);
   }
   ::close(fd);
@@ -314,7 +299,6 @@ int WalkBytes(std::string_view bytes, std::string_view rest, bool intoExact, Vis
   if (format == ArchiveFormat::None) return ENOTDIR;
   const ArchiveLibrary* library = Archives();
   if (library == nullptr) return kNoArchiveLibrary;
-  NameTheDefaultTimeZone();
   return Walk(*library, Source{-1, bytes}, format, rest, 1, intoExact, visitor);
 }
 
@@ -381,6 +365,10 @@ class MemberReader : public Visitor {
 };
 
 }  // namespace
+
+void NameTheDefaultTimeZone() {
+  if (std::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
+}
 
 std::string CurrentFolder() { return gArchiveFolder.empty() ? WorkingDirectory() : gArchiveFolder; }
 

@@ -29,6 +29,16 @@ inline constexpr std::size_t kMaxMemberBytes = 32u << 20;
 // An archive inside an archive inside an archive, and no deeper.
 inline constexpr int kMaxArchiveDepth = 3;
 
+// libarchive turns the time of every member it reads into the host's with
+// mktime(), which, while TZ is unset, asks the file system for
+// /etc/localtime again at each call: two of those calls a member, most of
+// the time that listing a zip takes. TZ naming that same file (the C
+// library's default zone) makes it read once; the zone stays the one the
+// host has, for the program and for the programs it starts. Called at the
+// start of the program, before any thread (the environment is not safe to
+// change while another thread may read it).
+void NameTheDefaultTimeZone();
+
 // The current folder as an absolute path: the working directory, or the
 // folder inside an archive that EnterFolder last entered.
 std::string CurrentFolder();
