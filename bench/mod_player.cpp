@@ -262,6 +262,9 @@ BENCHMARK(MixingBesideLibopenmpt)
     ->Arg(22050)
     ->Arg(29999)
     ->Unit(benchmark::kMillisecond);
+// The whole range in coarse steps, for the worst rate among all accepted.
+void MixingSweep(benchmark::State& state) { MixingBesideLibopenmpt(state); }
+BENCHMARK(MixingSweep)->DenseRange(1001, 29999, 500)->Arg(29999)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopLag)->Arg(1001)->Arg(29999)->Iterations(5);
 BENCHMARK(StartAndStopOnTheDevice)->Arg(1001)->Arg(29999)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
