@@ -238,6 +238,80 @@ struct GroupRun {
   run.group = group;
 }
 
+// A group's sixteen frames in one vector: one AVX-512 register. Each
+// column then takes one load of its weights and, for each side, one
+// multiply-add whose source frame the instruction itself broadcasts, and
+// four columns at a time go into sums of their own.
+using Wide = float __attribute__((vector_size(kGroup * sizeof(float))));
+using WideUnits = std::int32_t __attribute__((vector_size(kGroup * sizeof(std::int32_t))));
+
+[[gnu::always_inline]] inline void AddWideUnits(std::int32_t* mix, const Wide& left, const Wide& right) {
+  const Wide lowest = Wide{} - kHeld, highest = Wide{} + kHeld;
+  Wide l = left < lowest ? lowest : left;
+  l = l > highest ? highest : l;
+  Wide r = right < lowest ? lowest : right;
+  r = r > highest ? highest : r;
+  const WideUnits leftUnits = __builtin_convertvector((l + kRounder) - kRounder, WideUnits);
+  const WideUnits rightUnits = __builtin_convertvector((r + kRounder) - kRounder, WideUnits);
+  WideUnits low, high;
+  std::memcpy(&low, mix, sizeof low);
+  std::memcpy(&high, mix + kGroup, sizeof high);
+  low += __builtin_shufflevector(leftUnits, rightUnits, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  high += __builtin_shufflevector(leftUnits, rightUnits, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+  std::memcpy(mix, &low, sizeof low);
+  std::memcpy(mix + kGroup, &high, sizeof high);
+}
+
+#define ANSISCOPE_LOAD_WIDE(name, at) \
+  Wide name;                          \
+  std::memcpy(&name, (at), sizeof name)
+
+[[gnu::always_inline]] inline void RenderWideGroupsInline(GroupRun& run) {
+  const GroupRun in = run;
+  const std::ptrdiff_t groupSize = static_cast<std::ptrdiff_t>(in.span) * kGroup;
+  long first = in.first;
+  int fraction = in.fraction;
+  long group = in.group;
+  for (int n = 0; n < in.groups; ++n) {
+    const float* w = in.cycle + group * groupSize;
+    const float* l = in.left + first;
+    const float* r = in.right + first;
+    Wide left0{}, right0{}, left1{}, right1{}, left2{}, right2{}, left3{}, right3{};
+    int c = 0;
+    for (; c + 4 <= in.span; c += 4) {
+      ANSISCOPE_LOAD_WIDE(w0, w + c * kGroup);
+      ANSISCOPE_LOAD_WIDE(w1, w + (c + 1) * kGroup);
+      ANSISCOPE_LOAD_WIDE(w2, w + (c + 2) * kGroup);
+      ANSISCOPE_LOAD_WIDE(w3, w + (c + 3) * kGroup);
+      left0 += w0 * l[c];
+      right0 += w0 * r[c];
+      left1 += w1 * l[c + 1];
+      right1 += w1 * r[c + 1];
+      left2 += w2 * l[c + 2];
+      right2 += w2 * r[c + 2];
+      left3 += w3 * l[c + 3];
+      right3 += w3 * r[c + 3];
+    }
+    for (; c < in.span; ++c) {
+      ANSISCOPE_LOAD_WIDE(w0, w + c * kGroup);
+      left0 += w0 * l[c];
+      right0 += w0 * r[c];
+    }
+    AddWideUnits(in.mix + 2 * kGroup * n, ((left0 + left1) + (left2 + left3)) * in.scale,
+                 ((right0 + right1) + (right2 + right3)) * in.scale);
+    first += in.groupWhole;
+    fraction += in.groupPart;
+    if (fraction >= in.outputStep) {
+      fraction -= in.outputStep;
+      ++first;
+    }
+    if (++group == in.cycleGroups) group = 0;
+  }
+  run.first = first;
+  run.fraction = fraction;
+  run.group = group;
+}
+
 template <bool kInterpolate>
 [[gnu::always_inline]] inline void RenderRunOfStride(int stride, Run& run) {
   switch (stride) {
@@ -249,8 +323,8 @@ template <bool kInterpolate>
 }
 
 // On x86-64 the run is built twice, for the plain instruction set and for
-// AVX2 with FMA (x86-64-v3), and the first run asks the processor which it
-// can take. The compiler's own choice (target_clones) would link libgcc's
+// AVX2 with FMA (x86-64-v3), and the groups a third time, for AVX-512
+// (x86-64-v4); the first run asks the processor which it can take. The compiler's own choice (target_clones) would link libgcc's
 // survey of the processor, which runs at every start of the program, also
 // for --version and --png; in a virtual machine each of its questions
 // traps to the host.
@@ -275,6 +349,19 @@ bool ProcessorHasV3() {
   return (c & kLzcnt) != 0;
 }
 
+// What x86-64-v4 adds to v3 (AVX-512 F, DQ, CD, BW and VL), and the
+// operating system's saving of the mask and upper vector registers.
+bool ProcessorHasV4() {
+  if (!ProcessorHasV3()) return false;
+  unsigned a, b, c, d;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  constexpr unsigned kF = 1u << 16, kDq = 1u << 17, kCd = 1u << 28, kBw = 1u << 30, kVl = 1u << 31;
+  if ((b & (kF | kDq | kCd | kBw | kVl)) != (kF | kDq | kCd | kBw | kVl)) return false;
+  unsigned low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (low & 0xE6) == 0xE6;  // the SSE, AVX, mask and both upper halves' states
+}
+
 __attribute__((target("arch=x86-64-v3"))) void RenderExactRunV3(int stride, Run& run) {
   RenderRunOfStride<false>(stride, run);
 }
@@ -282,6 +369,7 @@ __attribute__((target("arch=x86-64-v3"))) void RenderInterpolatedRunV3(int strid
   RenderRunOfStride<true>(stride, run);
 }
 __attribute__((target("arch=x86-64-v3"))) void RenderGroupsV3(GroupRun& run) { RenderGroupsInline(run); }
+__attribute__((target("arch=x86-64-v4"))) void RenderGroupsV4(GroupRun& run) { RenderWideGroupsInline(run); }
 #endif
 
 void RenderExactRunPlain(int stride, Run& run) { RenderRunOfStride<false>(stride, run); }
@@ -297,6 +385,7 @@ struct RunRenderers {
 const RunRenderers& Renderers() {
   static const RunRenderers renderers = [] {
 #ifdef ANSISCOPE_RESAMPLER_V3
+    if (ProcessorHasV4()) return RunRenderers{RenderExactRunV3, RenderInterpolatedRunV3, RenderGroupsV4};
     if (ProcessorHasV3()) return RunRenderers{RenderExactRunV3, RenderInterpolatedRunV3, RenderGroupsV3};
 #endif
     return RunRenderers{RenderExactRunPlain, RenderInterpolatedRunPlain, RenderGroupsPlain};
