@@ -283,6 +283,9 @@ using WideUnits = std::int32_t __attribute__((vector_size(kGroup * sizeof(std::i
       ANSISCOPE_LOAD_WIDE(w1, w + (c + 1) * kGroup);
       ANSISCOPE_LOAD_WIDE(w2, w + (c + 2) * kGroup);
       ANSISCOPE_LOAD_WIDE(w3, w + (c + 3) * kGroup);
+      // Held in registers: each weight is loaded once, and the source
+      // frames are the multiply-adds' broadcast operands.
+      __asm__("" : "+v"(w0), "+v"(w1), "+v"(w2), "+v"(w3));
       left0 += w0 * l[c];
       right0 += w0 * r[c];
       left1 += w1 * l[c + 1];
