@@ -2,6 +2,12 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
+// GCC 12 takes the AVX-512 intrinsics' undefined pass-through operand for
+// an uninitialised variable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 #include <algorithm>
@@ -241,18 +247,22 @@ struct GroupRun {
 // A group's sixteen frames in one vector: one AVX-512 register. Each
 // column then takes one load of its weights and, for each side, one
 // multiply-add whose source frame the instruction itself broadcasts, and
-// four columns at a time go into sums of their own.
+// four columns at a time go into sums of their own. Built for x86-64-v4
+// only.
+#if defined(__x86_64__) && defined(__GNUC__)
 using Wide = float __attribute__((vector_size(kGroup * sizeof(float))));
 using WideUnits = std::int32_t __attribute__((vector_size(kGroup * sizeof(std::int32_t))));
 
-[[gnu::always_inline]] inline void AddWideUnits(std::int32_t* mix, const Wide& left, const Wide& right) {
-  const Wide lowest = Wide{} - kHeld, highest = Wide{} + kHeld;
-  Wide l = left < lowest ? lowest : left;
-  l = l > highest ? highest : l;
-  Wide r = right < lowest ? lowest : right;
-  r = r > highest ? highest : r;
-  const WideUnits leftUnits = __builtin_convertvector((l + kRounder) - kRounder, WideUnits);
-  const WideUnits rightUnits = __builtin_convertvector((r + kRounder) - kRounder, WideUnits);
+// As AddUnits, sixteen frames at once: held with the vector minimum and
+// maximum, and rounded to the nearest by the conversion itself.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline void AddWideUnits(std::int32_t* mix, Wide left,
+                                                                                   Wide right) {
+  const __m512 lowest = _mm512_set1_ps(-kHeld), highest = _mm512_set1_ps(kHeld);
+  constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  const auto leftUnits = reinterpret_cast<WideUnits>(
+      _mm512_cvt_roundps_epi32(_mm512_min_ps(_mm512_max_ps(left, lowest), highest), kNearest));
+  const auto rightUnits = reinterpret_cast<WideUnits>(
+      _mm512_cvt_roundps_epi32(_mm512_min_ps(_mm512_max_ps(right, lowest), highest), kNearest));
   WideUnits low, high;
   std::memcpy(&low, mix, sizeof low);
   std::memcpy(&high, mix + kGroup, sizeof high);
@@ -266,7 +276,7 @@ using WideUnits = std::int32_t __attribute__((vector_size(kGroup * sizeof(std::i
   Wide name;                          \
   std::memcpy(&name, (at), sizeof name)
 
-[[gnu::always_inline]] inline void RenderWideGroupsInline(GroupRun& run) {
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline void RenderWideGroupsInline(GroupRun& run) {
   const GroupRun in = run;
   const std::ptrdiff_t groupSize = static_cast<std::ptrdiff_t>(in.span) * kGroup;
   long first = in.first;
@@ -314,6 +324,7 @@ using WideUnits = std::int32_t __attribute__((vector_size(kGroup * sizeof(std::i
   run.fraction = fraction;
   run.group = group;
 }
+#endif
 
 template <bool kInterpolate>
 [[gnu::always_inline]] inline void RenderRunOfStride(int stride, Run& run) {
