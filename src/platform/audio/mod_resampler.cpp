@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -396,15 +397,22 @@ struct RunRenderers {
   void (*groups)(GroupRun&);
 };
 
-const RunRenderers& Renderers() {
-  static const RunRenderers renderers = [] {
+constexpr RunRenderers kPlainRenderers{RenderExactRunPlain, RenderInterpolatedRunPlain, RenderGroupsPlain};
 #ifdef ANSISCOPE_RESAMPLER_V3
-    if (ProcessorHasV4()) return RunRenderers{RenderExactRunV3, RenderInterpolatedRunV3, RenderGroupsV4};
-    if (ProcessorHasV3()) return RunRenderers{RenderExactRunV3, RenderInterpolatedRunV3, RenderGroupsV3};
+constexpr RunRenderers kV3Renderers{RenderExactRunV3, RenderInterpolatedRunV3, RenderGroupsV3};
+constexpr RunRenderers kV4Renderers{RenderExactRunV3, RenderInterpolatedRunV3, RenderGroupsV4};
 #endif
-    return RunRenderers{RenderExactRunPlain, RenderInterpolatedRunPlain, RenderGroupsPlain};
-  }();
-  return renderers;
+
+std::atomic<ResamplerInstructions> gInstructionLimit{ResamplerInstructions::kV4};
+
+const RunRenderers& Renderers() {
+  const ResamplerInstructions set = std::min(BestResamplerInstructions(), gInstructionLimit.load(std::memory_order_relaxed));
+#ifdef ANSISCOPE_RESAMPLER_V3
+  if (set == ResamplerInstructions::kV4) return kV4Renderers;
+  if (set == ResamplerInstructions::kV3) return kV3Renderers;
+#endif
+  (void)set;
+  return kPlainRenderers;
 }
 
 void RenderExactRun(int stride, Run& run) { Renderers().exact(stride, run); }
@@ -414,6 +422,19 @@ void RenderGroups(GroupRun& run) { Renderers().groups(run); }
 static_assert(kResamplerTaps <= 32 && kResamplerTaps % kLanes == 0, "RenderRunOfStride covers strides up to 32");
 
 }  // namespace
+
+ResamplerInstructions BestResamplerInstructions() {
+  static const ResamplerInstructions best = [] {
+#ifdef ANSISCOPE_RESAMPLER_V3
+    if (ProcessorHasV4()) return ResamplerInstructions::kV4;
+    if (ProcessorHasV3()) return ResamplerInstructions::kV3;
+#endif
+    return ResamplerInstructions::kPlain;
+  }();
+  return best;
+}
+
+void LimitResamplerInstructions(ResamplerInstructions most) { gInstructionLimit.store(most, std::memory_order_relaxed); }
 
 void ModResampler::Reset(int sourceRate, int outputRate) {
   sourceRate = std::max(sourceRate, 1);
