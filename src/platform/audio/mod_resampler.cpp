@@ -4,10 +4,14 @@
 #include <cpuid.h>
 // GCC 12 takes the AVX-512 intrinsics' undefined pass-through operand for
 // an uninitialised variable.
+#ifndef __clang__
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#ifndef __clang__
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 #include <algorithm>
