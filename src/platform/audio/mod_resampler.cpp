@@ -198,7 +198,11 @@ struct GroupRun {
 // Renders run.groups groups of kGroup output frames: every column of a
 // group's weights (two vectors) takes one source frame of each side into
 // the group's sums, and the even and the odd columns go into sums of
-// their own so that no sum waits long on the one before.
+// their own so that no sum waits long on the one before. kInRegisters
+// (for a set whose registers hold a whole vector) keeps each column's
+// weights in registers: the compiler would otherwise take them as the
+// memory operands of both sides' multiply-adds and load each twice.
+template <bool kInRegisters>
 [[gnu::always_inline]] inline void RenderGroupsInline(GroupRun& run) {
   const GroupRun in = run;
   const std::ptrdiff_t groupSize = static_cast<std::ptrdiff_t>(in.span) * kGroup;
@@ -216,6 +220,7 @@ struct GroupRun {
       ANSISCOPE_LOAD_LANES(high0, w + c * kGroup + kLanes);
       ANSISCOPE_LOAD_LANES(low1, w + (c + 1) * kGroup);
       ANSISCOPE_LOAD_LANES(high1, w + (c + 1) * kGroup + kLanes);
+      if constexpr (kInRegisters) __asm__("" : "+x"(low0), "+x"(high0), "+x"(low1), "+x"(high1));
       leftLow0 += low0 * l[c];
       leftHigh0 += high0 * l[c];
       rightLow0 += low0 * r[c];
@@ -387,13 +392,13 @@ __attribute__((target("arch=x86-64-v3"))) void RenderExactRunV3(int stride, Run&
 __attribute__((target("arch=x86-64-v3"))) void RenderInterpolatedRunV3(int stride, Run& run) {
   RenderRunOfStride<true>(stride, run);
 }
-__attribute__((target("arch=x86-64-v3"))) void RenderGroupsV3(GroupRun& run) { RenderGroupsInline(run); }
+__attribute__((target("arch=x86-64-v3"))) void RenderGroupsV3(GroupRun& run) { RenderGroupsInline<true>(run); }
 __attribute__((target("arch=x86-64-v4"))) void RenderGroupsV4(GroupRun& run) { RenderWideGroupsInline(run); }
 #endif
 
 void RenderExactRunPlain(int stride, Run& run) { RenderRunOfStride<false>(stride, run); }
 void RenderInterpolatedRunPlain(int stride, Run& run) { RenderRunOfStride<true>(stride, run); }
-void RenderGroupsPlain(GroupRun& run) { RenderGroupsInline(run); }
+void RenderGroupsPlain(GroupRun& run) { RenderGroupsInline<false>(run); }
 
 struct RunRenderers {
   void (*exact)(int, Run&);
