@@ -262,6 +262,21 @@ BENCHMARK(MixingBesideLibopenmpt)
     ->Arg(22050)
     ->Arg(29999)
     ->Unit(benchmark::kMillisecond);
+// The whole range in coarse steps, for the worst rate among all accepted.
+void MixingSweep(benchmark::State& state) { MixingBesideLibopenmpt(state); }
+BENCHMARK(MixingSweep)->DenseRange(1001, 29999, 500)->Arg(29999)->Unit(benchmark::kMillisecond);
+// As a processor without AVX-512 mixes: the rendering held to AVX2, at the
+// rates that cost the most beside libopenmpt.
+void MixingOnAvx2(benchmark::State& state) {
+  if (BestResamplerInstructions() < ResamplerInstructions::kV3) {
+    state.SkipWithError("the processor has no AVX2");
+    return;
+  }
+  LimitResamplerInstructions(ResamplerInstructions::kV3);
+  MixingBesideLibopenmpt(state);
+  LimitResamplerInstructions(BestResamplerInstructions());
+}
+BENCHMARK(MixingOnAvx2)->Arg(1001)->Arg(3501)->Arg(4001)->Arg(4999)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopLag)->Arg(1001)->Arg(29999)->Iterations(5);
 BENCHMARK(StartAndStopOnTheDevice)->Arg(1001)->Arg(29999)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

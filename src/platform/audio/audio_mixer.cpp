@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstddef>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The speaker's changes travel from the program's thread to the callback in
@@ -109,14 +113,24 @@ void RenderSpeaker(std::int32_t* mix, const AudioWindow& window) {
   RenderSquare(mix, frame, window.frames, window.rate);
 }
 
-// The mix to 16 bits, clipped: in groups of a fixed size, which the
-// compiler turns into vector operations, and the rest one by one.
+// The mix to 16 bits, clipped. SSE2's saturating pack clips four units of
+// each of two vectors in one instruction; elsewhere, groups of a fixed
+// size, which the compiler turns into vector operations as it can. The rest
+// one by one.
 void ClipInto(std::int16_t* out, const std::int32_t* mix, int count) {
-  constexpr int kGroup = 16;
   int i = 0;
+#ifdef __SSE2__
+  for (; i + 8 <= count; i += 8) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+  }
+#else
+  constexpr int kGroup = 16;
   for (; i + kGroup <= count; i += kGroup) {
     for (int k = 0; k < kGroup; ++k) out[i + k] = static_cast<std::int16_t>(std::clamp<std::int32_t>(mix[i + k], -32768, 32767));
   }
+#endif
   for (; i < count; ++i) out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(mix[i], -32768, 32767));
 }
 

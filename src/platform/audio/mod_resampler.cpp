@@ -2,9 +2,20 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
+// GCC 12 takes the AVX-512 intrinsics' undefined pass-through operand for
+// an uninitialised variable.
+#ifndef __clang__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -187,7 +198,11 @@ struct GroupRun {
 // Renders run.groups groups of kGroup output frames: every column of a
 // group's weights (two vectors) takes one source frame of each side into
 // the group's sums, and the even and the odd columns go into sums of
-// their own so that no sum waits long on the one before.
+// their own so that no sum waits long on the one before. kInRegisters
+// (for a set whose registers hold a whole vector) keeps each column's
+// weights in registers: the compiler would otherwise take them as the
+// memory operands of both sides' multiply-adds and load each twice.
+template <bool kInRegisters>
 [[gnu::always_inline]] inline void RenderGroupsInline(GroupRun& run) {
   const GroupRun in = run;
   const std::ptrdiff_t groupSize = static_cast<std::ptrdiff_t>(in.span) * kGroup;
@@ -205,6 +220,7 @@ struct GroupRun {
       ANSISCOPE_LOAD_LANES(high0, w + c * kGroup + kLanes);
       ANSISCOPE_LOAD_LANES(low1, w + (c + 1) * kGroup);
       ANSISCOPE_LOAD_LANES(high1, w + (c + 1) * kGroup + kLanes);
+      if constexpr (kInRegisters) __asm__("" : "+x"(low0), "+x"(high0), "+x"(low1), "+x"(high1));
       leftLow0 += low0 * l[c];
       leftHigh0 += high0 * l[c];
       rightLow0 += low0 * r[c];
@@ -238,6 +254,88 @@ struct GroupRun {
   run.group = group;
 }
 
+// A group's sixteen frames in one vector: one AVX-512 register. Each
+// column then takes one load of its weights and, for each side, one
+// multiply-add whose source frame the instruction itself broadcasts, and
+// four columns at a time go into sums of their own. Built for x86-64-v4
+// only.
+#if defined(__x86_64__) && defined(__GNUC__)
+using Wide = float __attribute__((vector_size(kGroup * sizeof(float))));
+using WideUnits = std::int32_t __attribute__((vector_size(kGroup * sizeof(std::int32_t))));
+
+// As AddUnits, sixteen frames at once: held with the vector minimum and
+// maximum, and rounded to the nearest by the conversion itself.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline void AddWideUnits(std::int32_t* mix, Wide left,
+                                                                                   Wide right) {
+  const __m512 lowest = _mm512_set1_ps(-kHeld), highest = _mm512_set1_ps(kHeld);
+  constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  const auto leftUnits = reinterpret_cast<WideUnits>(
+      _mm512_cvt_roundps_epi32(_mm512_min_ps(_mm512_max_ps(left, lowest), highest), kNearest));
+  const auto rightUnits = reinterpret_cast<WideUnits>(
+      _mm512_cvt_roundps_epi32(_mm512_min_ps(_mm512_max_ps(right, lowest), highest), kNearest));
+  WideUnits low, high;
+  std::memcpy(&low, mix, sizeof low);
+  std::memcpy(&high, mix + kGroup, sizeof high);
+  low += __builtin_shufflevector(leftUnits, rightUnits, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  high += __builtin_shufflevector(leftUnits, rightUnits, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+  std::memcpy(mix, &low, sizeof low);
+  std::memcpy(mix + kGroup, &high, sizeof high);
+}
+
+#define ANSISCOPE_LOAD_WIDE(name, at) \
+  Wide name;                          \
+  std::memcpy(&name, (at), sizeof name)
+
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline void RenderWideGroupsInline(GroupRun& run) {
+  const GroupRun in = run;
+  const std::ptrdiff_t groupSize = static_cast<std::ptrdiff_t>(in.span) * kGroup;
+  long first = in.first;
+  int fraction = in.fraction;
+  long group = in.group;
+  for (int n = 0; n < in.groups; ++n) {
+    const float* w = in.cycle + group * groupSize;
+    const float* l = in.left + first;
+    const float* r = in.right + first;
+    Wide left0{}, right0{}, left1{}, right1{}, left2{}, right2{}, left3{}, right3{};
+    int c = 0;
+    for (; c + 4 <= in.span; c += 4) {
+      ANSISCOPE_LOAD_WIDE(w0, w + c * kGroup);
+      ANSISCOPE_LOAD_WIDE(w1, w + (c + 1) * kGroup);
+      ANSISCOPE_LOAD_WIDE(w2, w + (c + 2) * kGroup);
+      ANSISCOPE_LOAD_WIDE(w3, w + (c + 3) * kGroup);
+      // Held in registers: each weight is loaded once, and the source
+      // frames are the multiply-adds' broadcast operands.
+      __asm__("" : "+v"(w0), "+v"(w1), "+v"(w2), "+v"(w3));
+      left0 += w0 * l[c];
+      right0 += w0 * r[c];
+      left1 += w1 * l[c + 1];
+      right1 += w1 * r[c + 1];
+      left2 += w2 * l[c + 2];
+      right2 += w2 * r[c + 2];
+      left3 += w3 * l[c + 3];
+      right3 += w3 * r[c + 3];
+    }
+    for (; c < in.span; ++c) {
+      ANSISCOPE_LOAD_WIDE(w0, w + c * kGroup);
+      left0 += w0 * l[c];
+      right0 += w0 * r[c];
+    }
+    AddWideUnits(in.mix + 2 * kGroup * n, ((left0 + left1) + (left2 + left3)) * in.scale,
+                 ((right0 + right1) + (right2 + right3)) * in.scale);
+    first += in.groupWhole;
+    fraction += in.groupPart;
+    if (fraction >= in.outputStep) {
+      fraction -= in.outputStep;
+      ++first;
+    }
+    if (++group == in.cycleGroups) group = 0;
+  }
+  run.first = first;
+  run.fraction = fraction;
+  run.group = group;
+}
+#endif
+
 template <bool kInterpolate>
 [[gnu::always_inline]] inline void RenderRunOfStride(int stride, Run& run) {
   switch (stride) {
@@ -249,8 +347,8 @@ template <bool kInterpolate>
 }
 
 // On x86-64 the run is built twice, for the plain instruction set and for
-// AVX2 with FMA (x86-64-v3), and the first run asks the processor which it
-// can take. The compiler's own choice (target_clones) would link libgcc's
+// AVX2 with FMA (x86-64-v3), and the groups a third time, for AVX-512
+// (x86-64-v4); the first run asks the processor which it can take. The compiler's own choice (target_clones) would link libgcc's
 // survey of the processor, which runs at every start of the program, also
 // for --version and --png; in a virtual machine each of its questions
 // traps to the host.
@@ -275,18 +373,32 @@ bool ProcessorHasV3() {
   return (c & kLzcnt) != 0;
 }
 
+// What x86-64-v4 adds to v3 (AVX-512 F, DQ, CD, BW and VL), and the
+// operating system's saving of the mask and upper vector registers.
+bool ProcessorHasV4() {
+  if (!ProcessorHasV3()) return false;
+  unsigned a, b, c, d;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  constexpr unsigned kF = 1u << 16, kDq = 1u << 17, kCd = 1u << 28, kBw = 1u << 30, kVl = 1u << 31;
+  if ((b & (kF | kDq | kCd | kBw | kVl)) != (kF | kDq | kCd | kBw | kVl)) return false;
+  unsigned low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (low & 0xE6) == 0xE6;  // the SSE, AVX, mask and both upper halves' states
+}
+
 __attribute__((target("arch=x86-64-v3"))) void RenderExactRunV3(int stride, Run& run) {
   RenderRunOfStride<false>(stride, run);
 }
 __attribute__((target("arch=x86-64-v3"))) void RenderInterpolatedRunV3(int stride, Run& run) {
   RenderRunOfStride<true>(stride, run);
 }
-__attribute__((target("arch=x86-64-v3"))) void RenderGroupsV3(GroupRun& run) { RenderGroupsInline(run); }
+__attribute__((target("arch=x86-64-v3"))) void RenderGroupsV3(GroupRun& run) { RenderGroupsInline<true>(run); }
+__attribute__((target("arch=x86-64-v4"))) void RenderGroupsV4(GroupRun& run) { RenderWideGroupsInline(run); }
 #endif
 
 void RenderExactRunPlain(int stride, Run& run) { RenderRunOfStride<false>(stride, run); }
 void RenderInterpolatedRunPlain(int stride, Run& run) { RenderRunOfStride<true>(stride, run); }
-void RenderGroupsPlain(GroupRun& run) { RenderGroupsInline(run); }
+void RenderGroupsPlain(GroupRun& run) { RenderGroupsInline<false>(run); }
 
 struct RunRenderers {
   void (*exact)(int, Run&);
@@ -294,14 +406,22 @@ struct RunRenderers {
   void (*groups)(GroupRun&);
 };
 
-const RunRenderers& Renderers() {
-  static const RunRenderers renderers = [] {
+constexpr RunRenderers kPlainRenderers{RenderExactRunPlain, RenderInterpolatedRunPlain, RenderGroupsPlain};
 #ifdef ANSISCOPE_RESAMPLER_V3
-    if (ProcessorHasV3()) return RunRenderers{RenderExactRunV3, RenderInterpolatedRunV3, RenderGroupsV3};
+constexpr RunRenderers kV3Renderers{RenderExactRunV3, RenderInterpolatedRunV3, RenderGroupsV3};
+constexpr RunRenderers kV4Renderers{RenderExactRunV3, RenderInterpolatedRunV3, RenderGroupsV4};
 #endif
-    return RunRenderers{RenderExactRunPlain, RenderInterpolatedRunPlain, RenderGroupsPlain};
-  }();
-  return renderers;
+
+std::atomic<ResamplerInstructions> gInstructionLimit{ResamplerInstructions::kV4};
+
+const RunRenderers& Renderers() {
+  const ResamplerInstructions set = std::min(BestResamplerInstructions(), gInstructionLimit.load(std::memory_order_relaxed));
+#ifdef ANSISCOPE_RESAMPLER_V3
+  if (set == ResamplerInstructions::kV4) return kV4Renderers;
+  if (set == ResamplerInstructions::kV3) return kV3Renderers;
+#endif
+  (void)set;
+  return kPlainRenderers;
 }
 
 void RenderExactRun(int stride, Run& run) { Renderers().exact(stride, run); }
@@ -311,6 +431,19 @@ void RenderGroups(GroupRun& run) { Renderers().groups(run); }
 static_assert(kResamplerTaps <= 32 && kResamplerTaps % kLanes == 0, "RenderRunOfStride covers strides up to 32");
 
 }  // namespace
+
+ResamplerInstructions BestResamplerInstructions() {
+  static const ResamplerInstructions best = [] {
+#ifdef ANSISCOPE_RESAMPLER_V3
+    if (ProcessorHasV4()) return ResamplerInstructions::kV4;
+    if (ProcessorHasV3()) return ResamplerInstructions::kV3;
+#endif
+    return ResamplerInstructions::kPlain;
+  }();
+  return best;
+}
+
+void LimitResamplerInstructions(ResamplerInstructions most) { gInstructionLimit.store(most, std::memory_order_relaxed); }
 
 void ModResampler::Reset(int sourceRate, int outputRate) {
   sourceRate = std::max(sourceRate, 1);

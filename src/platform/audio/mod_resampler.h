@@ -32,6 +32,14 @@
 
 inline constexpr int kResamplerTaps = 32;
 
+// The instruction sets that the rendering is built for, from the plainest
+// (on x86-64: the plain set, AVX2 with FMA, AVX-512). The best that the
+// processor takes is used; a test can hold the rendering to a plainer one
+// and hear each build give the same sound.
+enum class ResamplerInstructions { kPlain, kV3, kV4 };
+ResamplerInstructions BestResamplerInstructions();
+void LimitResamplerInstructions(ResamplerInstructions most);
+
 class ModResampler {
  public:
   // Where the source frames come from: fills `frames` interleaved stereo

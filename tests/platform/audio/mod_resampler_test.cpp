@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <complex>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +53,18 @@ std::vector<double> Resample(ToneSource& source, int frames, std::vector<double>
   }
   return left;
 }
+
+// Each build of the rendering that this processor runs, plainest first;
+// the best is used again once the tests are done.
+struct EveryInstructionSet {
+  std::vector<ResamplerInstructions> sets;
+  EveryInstructionSet() {
+    for (int set = 0; set <= static_cast<int>(BestResamplerInstructions()); ++set) {
+      sets.push_back(static_cast<ResamplerInstructions>(set));
+    }
+  }
+  ~EveryInstructionSet() { LimitResamplerInstructions(BestResamplerInstructions()); }
+};
 
 // The amplitude of the component at `hz` in `samples` (Goertzel, Hann window).
 double Amplitude(const std::vector<double>& samples, std::size_t first, std::size_t count, double hz, int rate) {
@@ -137,7 +150,8 @@ TEST(ModResamplerTest, AStartAndAnEndAreLateByLessThanFiveMillisecondsAtAnyRate)
 // step have a row for each fraction: they are the exact kernel but for the
 // rounding to whole units, and within two units of the interpolated one.
 // The others interpolate: within a unit of the interpolated kernel. The
-// source is noise, which weighs every tap of every row.
+// source is noise, which weighs every tap of every row. So in every
+// build of the rendering that the processor runs.
 TEST(ModResamplerTest, EachFrameIsTheKernelOverTheSourceAroundItWithinAStatedError) {
   struct Case {
     int rate;
@@ -145,126 +159,137 @@ TEST(ModResamplerTest, EachFrameIsTheKernelOverTheSourceAroundItWithinAStatedErr
     bool exact;
     bool cycle;  // rendered through the laid-out cycle, or frame by frame
   };
-  for (const Case c : {Case{14000, 48000, true, true}, Case{8000, 48000, true, true}, Case{1500, 44100, true, true},
-                       Case{22050, 48000, false, true}, Case{1001, 48000, false, true}, Case{29999, 48000, false, true},
-                       Case{29999, 22050, false, false}}) {
-    SCOPED_TRACE(std::to_string(c.rate) + " to " + std::to_string(c.output));
-    constexpr int kFrames = 4800;
-    std::vector<float> noise(2 * 8192);  // more than any case's output frames step over
-    std::uint32_t seed = 12345;
-    for (float& v : noise) {
-      seed = seed * 1664525u + 1013904223u;
-      v = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f;
-    }
-    struct Held {
-      const std::vector<float>* frames;
-      std::size_t next = 0;
-      static int Pull(void* context, float* stereo, int count) {
-        auto& h = *static_cast<Held*>(context);
-        const int left = static_cast<int>(h.frames->size() / 2 - h.next);
-        const int n = std::min(count, left);
-        std::copy_n(h.frames->begin() + static_cast<std::ptrdiff_t>(2 * h.next), 2 * n, stereo);
-        h.next += static_cast<std::size_t>(n);
-        return n;
+  const EveryInstructionSet every;
+  for (const ResamplerInstructions set : every.sets) {
+    LimitResamplerInstructions(set);
+    SCOPED_TRACE("instruction set " + std::to_string(static_cast<int>(set)));
+    for (const Case c : {Case{14000, 48000, true, true}, Case{8000, 48000, true, true}, Case{1500, 44100, true, true},
+                         Case{22050, 48000, false, true}, Case{1001, 48000, false, true}, Case{29999, 48000, false, true},
+                         Case{29999, 22050, false, false}}) {
+      SCOPED_TRACE(std::to_string(c.rate) + " to " + std::to_string(c.output));
+      constexpr int kFrames = 4800;
+      std::vector<float> noise(2 * 8192);  // more than any case's output frames step over
+      std::uint32_t seed = 12345;
+      for (float& v : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f;
       }
-    } held{&noise};
-    ModResampler resampler;
-    resampler.Reset(c.rate, c.output);
-    EXPECT_EQ(resampler.ExactRows(), c.exact);
-    EXPECT_EQ(resampler.CycleLaidOut(), c.cycle);
-    std::vector<std::int32_t> mix(2 * kFrames, 0);
-    for (int done = 0; done < kFrames; done += 480) {
-      resampler.Render(mix.data() + 2 * done, 480, 1.0f, Held::Pull, &held);
-    }
-    const int taps = resampler.Taps();
-    const double half = taps / 2.0;
-    const double cutoff = 0.45 * std::min(1.0, static_cast<double>(c.output) / c.rate);
-    auto i0 = [](double x) {
-      double sum = 1, term = 1;
-      for (int k = 1; k < 30; ++k) {
-        term *= (x / (2 * k)) * (x / (2 * k));
-        sum += term;
-      }
-      return sum;
-    };
-    // A row of the kernel for an output moment `fraction` past the middle,
-    // passing a steady level unchanged.
-    auto row = [&](double fraction) {
-      std::vector<double> w(static_cast<std::size_t>(taps));
-      double sum = 0;
-      for (int k = 0; k < taps; ++k) {
-        const double x = (k - (half - 1)) - fraction;
-        const double arg = 2 * cutoff * x;
-        const double sinc = std::abs(arg) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
-        const double r = x / half;
-        w[static_cast<std::size_t>(k)] = std::abs(r) >= 1 ? 0.0 : sinc * i0(6.0 * std::sqrt(1 - r * r)) / i0(6.0);
-        sum += w[static_cast<std::size_t>(k)];
-      }
-      for (double& v : w) v /= sum;
-      return w;
-    };
-    double worstExact = 0, worstTable = 0;
-    for (int j = 0; j < kFrames; ++j) {
-      // The output's moment: the window's first source frame, and a fraction.
-      const long long through = static_cast<long long>(j) * c.rate;
-      const long first = static_cast<long>(through / c.output);
-      const double fraction = static_cast<double>(through % c.output) / c.output;
-      const std::vector<double> exact = row(fraction);
-      const double at = fraction * 256;
-      const int below = std::min(static_cast<int>(at), 255);
-      const std::vector<double> a = row(below / 256.0), b = row((below + 1) / 256.0);
-      for (int side = 0; side < 2; ++side) {
-        double sumExact = 0, sumTable = 0;
-        for (int k = 0; k < taps; ++k) {
-          const long frame = first + k - taps;  // the window starts on taps frames of silence
-          if (frame < 0 || frame >= static_cast<long>(noise.size() / 2)) continue;
-          const double v = noise[static_cast<std::size_t>(2 * frame + side)];
-          const auto kk = static_cast<std::size_t>(k);
-          sumExact += exact[kk] * v;
-          sumTable += (a[kk] + (at - below) * (b[kk] - a[kk])) * v;
+      struct Held {
+        const std::vector<float>* frames;
+        std::size_t next = 0;
+        static int Pull(void* context, float* stereo, int count) {
+          auto& h = *static_cast<Held*>(context);
+          const int left = static_cast<int>(h.frames->size() / 2 - h.next);
+          const int n = std::min(count, left);
+          std::copy_n(h.frames->begin() + static_cast<std::ptrdiff_t>(2 * h.next), 2 * n, stereo);
+          h.next += static_cast<std::size_t>(n);
+          return n;
         }
-        const double got = mix[static_cast<std::size_t>(2 * j + side)];
-        worstExact = std::max(worstExact, std::abs(got - 32767.0 * sumExact));
-        worstTable = std::max(worstTable, std::abs(got - 32767.0 * sumTable));
+      } held{&noise};
+      ModResampler resampler;
+      resampler.Reset(c.rate, c.output);
+      EXPECT_EQ(resampler.ExactRows(), c.exact);
+      EXPECT_EQ(resampler.CycleLaidOut(), c.cycle);
+      std::vector<std::int32_t> mix(2 * kFrames, 0);
+      for (int done = 0; done < kFrames; done += 480) {
+        resampler.Render(mix.data() + 2 * done, 480, 1.0f, Held::Pull, &held);
       }
-    }
-    if (c.exact) {
-      EXPECT_LE(worstExact, 0.51) << "in 16-bit units, from the exact kernel";
-      EXPECT_LE(worstTable, 2.0) << "in 16-bit units, from the interpolated table";
-    } else {
-      EXPECT_LE(worstTable, 1.0) << "in 16-bit units, from the interpolated table";
+      const int taps = resampler.Taps();
+      const double half = taps / 2.0;
+      const double cutoff = 0.45 * std::min(1.0, static_cast<double>(c.output) / c.rate);
+      auto i0 = [](double x) {
+        double sum = 1, term = 1;
+        for (int k = 1; k < 30; ++k) {
+          term *= (x / (2 * k)) * (x / (2 * k));
+          sum += term;
+        }
+        return sum;
+      };
+      // A row of the kernel for an output moment `fraction` past the middle,
+      // passing a steady level unchanged.
+      auto row = [&](double fraction) {
+        std::vector<double> w(static_cast<std::size_t>(taps));
+        double sum = 0;
+        for (int k = 0; k < taps; ++k) {
+          const double x = (k - (half - 1)) - fraction;
+          const double arg = 2 * cutoff * x;
+          const double sinc = std::abs(arg) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
+          const double r = x / half;
+          w[static_cast<std::size_t>(k)] = std::abs(r) >= 1 ? 0.0 : sinc * i0(6.0 * std::sqrt(1 - r * r)) / i0(6.0);
+          sum += w[static_cast<std::size_t>(k)];
+        }
+        for (double& v : w) v /= sum;
+        return w;
+      };
+      double worstExact = 0, worstTable = 0;
+      for (int j = 0; j < kFrames; ++j) {
+        // The output's moment: the window's first source frame, and a fraction.
+        const long long through = static_cast<long long>(j) * c.rate;
+        const long first = static_cast<long>(through / c.output);
+        const double fraction = static_cast<double>(through % c.output) / c.output;
+        const std::vector<double> exact = row(fraction);
+        const double at = fraction * 256;
+        const int below = std::min(static_cast<int>(at), 255);
+        const std::vector<double> a = row(below / 256.0), b = row((below + 1) / 256.0);
+        for (int side = 0; side < 2; ++side) {
+          double sumExact = 0, sumTable = 0;
+          for (int k = 0; k < taps; ++k) {
+            const long frame = first + k - taps;  // the window starts on taps frames of silence
+            if (frame < 0 || frame >= static_cast<long>(noise.size() / 2)) continue;
+            const double v = noise[static_cast<std::size_t>(2 * frame + side)];
+            const auto kk = static_cast<std::size_t>(k);
+            sumExact += exact[kk] * v;
+            sumTable += (a[kk] + (at - below) * (b[kk] - a[kk])) * v;
+          }
+          const double got = mix[static_cast<std::size_t>(2 * j + side)];
+          worstExact = std::max(worstExact, std::abs(got - 32767.0 * sumExact));
+          worstTable = std::max(worstTable, std::abs(got - 32767.0 * sumTable));
+        }
+      }
+      if (c.exact) {
+        EXPECT_LE(worstExact, 0.51) << "in 16-bit units, from the exact kernel";
+        EXPECT_LE(worstTable, 2.0) << "in 16-bit units, from the interpolated table";
+      } else {
+        EXPECT_LE(worstTable, 1.0) << "in 16-bit units, from the interpolated table";
+      }
     }
   }
 }
 
 // A cycle's groups start on whole groups of output frames: a call that
 // starts or ends inside one renders the frames around it one by one. The
-// sound does not depend on how the output is cut into calls.
+// sound does not depend on how the output is cut into calls, in any build
+// of the rendering.
 TEST(ModResamplerTest, CallsOfAnyLengthGiveTheSameSound) {
-  for (int rate : {1001, 8000, 11025, 22050, 29999}) {
-    SCOPED_TRACE(std::to_string(rate) + " Hz");
-    ToneSource whole{.hz = 0.37 * rate, .rate = rate};
-    ToneSource cut = whole;
-    ModResampler byBuffers, byPieces;
-    byBuffers.Reset(rate, kOutputRate);
-    byPieces.Reset(rate, kOutputRate);
-    ASSERT_TRUE(byPieces.CycleLaidOut());
-    constexpr int kFrames = 9600;
-    std::vector<std::int32_t> a(2 * kFrames, 0), b(2 * kFrames, 0);
-    for (int done = 0; done < kFrames; done += 480) byBuffers.Render(a.data() + 2 * done, 480, 1.0f, ToneSource::Pull, &whole);
-    const int pieces[] = {1, 15, 16, 17, 3, 250, 31, 7, 64, 2};
-    for (int done = 0, k = 0; done < kFrames; ++k) {
-      const int n = std::min(pieces[k % 10], kFrames - done);
-      byPieces.Render(b.data() + 2 * done, n, 1.0f, ToneSource::Pull, &cut);
-      done += n;
+  const EveryInstructionSet every;
+  for (const ResamplerInstructions set : every.sets) {
+    LimitResamplerInstructions(set);
+    SCOPED_TRACE("instruction set " + std::to_string(static_cast<int>(set)));
+    for (int rate : {1001, 8000, 11025, 22050, 29999}) {
+      SCOPED_TRACE(std::to_string(rate) + " Hz");
+      ToneSource whole{.hz = 0.37 * rate, .rate = rate};
+      ToneSource cut = whole;
+      ModResampler byBuffers, byPieces;
+      byBuffers.Reset(rate, kOutputRate);
+      byPieces.Reset(rate, kOutputRate);
+      ASSERT_TRUE(byPieces.CycleLaidOut());
+      constexpr int kFrames = 9600;
+      std::vector<std::int32_t> a(2 * kFrames, 0), b(2 * kFrames, 0);
+      for (int done = 0; done < kFrames; done += 480) byBuffers.Render(a.data() + 2 * done, 480, 1.0f, ToneSource::Pull, &whole);
+      const int pieces[] = {1, 15, 16, 17, 3, 250, 31, 7, 64, 2};
+      for (int done = 0, k = 0; done < kFrames; ++k) {
+        const int n = std::min(pieces[k % 10], kFrames - done);
+        byPieces.Render(b.data() + 2 * done, n, 1.0f, ToneSource::Pull, &cut);
+        done += n;
+      }
+      int worst = 0, loud = 0;
+      for (int i = 0; i < 2 * kFrames; ++i) {
+        worst = std::max(worst, std::abs(a[i] - b[i]));
+        loud = std::max(loud, std::abs(a[i]));
+      }
+      EXPECT_LE(worst, 1) << "in 16-bit units (the sums are taken in another order)";
+      EXPECT_GT(loud, 10000) << "the tone is heard";
     }
-    int worst = 0, loud = 0;
-    for (int i = 0; i < 2 * kFrames; ++i) {
-      worst = std::max(worst, std::abs(a[i] - b[i]));
-      loud = std::max(loud, std::abs(a[i]));
-    }
-    EXPECT_LE(worst, 1) << "in 16-bit units (the sums are taken in another order)";
-    EXPECT_GT(loud, 10000) << "the tone is heard";
   }
 }
 
