@@ -1,6 +1,7 @@
 #include "platform/vt/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/text/cp437.h"
@@ -133,6 +134,7 @@ void Renderer::StartAnew(std::uint32_t black, std::string& out) {
   penBackground_ = black;
   if (doubleRows_) MarkDoubleWidthRows(out);
   shown_.assign(static_cast<std::size_t>(ShownColumns() * layoutRows_), Cell{});
+  drawnBytes_.clear();
   drawnAnew_ = true;
   showingNotice_ = false;
 }
@@ -182,7 +184,17 @@ void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
   const int parts = doubleRows_ ? 1 : cellWidth_;
   const int leftMargin = doubleRows_ ? left_ / 2 : left_;
   const int rowEnd = doubleRows_ ? terminalColumns_ / 2 : terminalColumns_;
+  const std::size_t rowBytes = 2 * static_cast<std::size_t>(layoutColumns_);
+  const int pointerRow = frame.pointerVisible ? frame.pointerRow : 0;
+  const bool asDrawn = drawnBytes_.size() == rowBytes * static_cast<std::size_t>(layoutRows_) &&
+                       drawnBlinkOn_ == blinkOn && drawnBrightBackgrounds_ == brightBackgrounds &&
+                       drawnMono_ == screen.mode.mono;
+  if (!asDrawn) drawnBytes_.assign(rowBytes * static_cast<std::size_t>(layoutRows_), 0);
   for (int row = 1; row <= layoutRows_; ++row) {
+    const std::uint8_t* bytes = &screen.cells[2 * static_cast<std::size_t>(screen.Index(1, row))];
+    std::uint8_t* drawn = &drawnBytes_[static_cast<std::size_t>(row - 1) * rowBytes];
+    if (asDrawn && row != pointerRow && row != drawnPointerRow_ && std::memcmp(bytes, drawn, rowBytes) == 0) continue;
+    std::memcpy(drawn, bytes, rowBytes);
     for (int column = 1; column <= layoutColumns_; ++column) {
       std::uint8_t attribute = screen.AttrAt(column, row);
       // The mouse driver's text pointer: the colours inverted, intensity
@@ -216,6 +228,10 @@ void Renderer::RenderCells(const Frame& frame, bool blinkOn, std::string& out) {
       }
     }
   }
+  drawnBlinkOn_ = blinkOn;
+  drawnBrightBackgrounds_ = brightBackgrounds;
+  drawnMono_ = screen.mode.mono;
+  drawnPointerRow_ = pointerRow;
 }
 
 void Renderer::RenderCursor(const Frame& frame, std::string& out) {

@@ -91,6 +91,13 @@ class Renderer {
   int left_ = 0, top_ = 0;  // the margins around the picture, in terminal columns
   bool drawnAnew_ = false;
   std::vector<Cell> shown_;
+  // The screen's bytes as the last frame drew them, with what else decided
+  // its cells (the blink phase, the blink switch, colour or grey, the
+  // pointer's row): a row whose bytes are the same, away from the pointer,
+  // is drawn as it was and is not looked at cell by cell again.
+  std::vector<std::uint8_t> drawnBytes_;
+  bool drawnBlinkOn_ = false, drawnBrightBackgrounds_ = false, drawnMono_ = false;
+  int drawnPointerRow_ = 0;  // 0: no pointer
   bool showingNotice_ = false;
   int noticeColumns_ = 0, noticeRows_ = 0;  // the size the notice asks for
   // The terminal's pen and cursor; 0 or kUnknown when not known.

@@ -566,6 +566,34 @@ TEST(RendererTest, NoticeWrapsOnANarrowTerminal) {
   EXPECT_EQ(lines, 3);
 }
 
+TEST(RendererTest, RowsWhoseBytesStayAreDrawnAgainWhenWhatShowsThemChanges) {
+  // Unchanged rows are not looked at again, unless something besides their
+  // bytes decides their cells: grey or colour, the blink switch, the pointer.
+  struct Step {
+    const char* name;
+    void (*change)(ScreenModel&, int& pointerRow);
+  };
+  const Step steps[] = {
+      {"the grey mode", [](ScreenModel& screen, int&) { screen.mode = TextModeFor(7); }},
+      {"back to colour", [](ScreenModel& screen, int&) { screen.mode = TextModeFor(3); }},
+      {"the blink switch off", [](ScreenModel& screen, int&) { screen.brightBackgrounds = true; }},
+      {"the pointer onto row 9", [](ScreenModel&, int& pointerRow) { pointerRow = 9; }},
+      {"the pointer onto row 3", [](ScreenModel&, int& pointerRow) { pointerRow = 3; }},
+  };
+  ScreenModel screen = BlankScreen();
+  for (int row = 1; row <= 25; ++row) Put(screen, 1, row, "Rows of every colour", static_cast<std::uint8_t>(0x9E - row));
+  Terminal t;
+  int pointerRow = 3;
+  t.Draw(screen, kStart, true, 5, pointerRow);
+  for (const Step& step : steps) {
+    step.change(screen, pointerRow);
+    t.Draw(screen, kStart, true, 5, pointerRow);
+    Terminal fresh;
+    fresh.Draw(screen, kStart, true, 5, pointerRow);
+    EXPECT_TRUE(LookAlike(t.replica, fresh.replica, 80, 25)) << "after " << step.name;
+  }
+}
+
 TEST(RendererTest, EveryTerminalKindDrawsItsDiffsLikeAFreshDraw) {
   // Random frames, each drawn on top of the last; the terminal must look
   // like one that drew that frame from nothing.
@@ -581,6 +609,7 @@ TEST(RendererTest, EveryTerminalKindDrawsItsDiffsLikeAFreshDraw) {
     t.Draw(screen, now);
     for (int frame = 0; frame < 150; ++frame) {
       if (pick(25) == 0) screen.mode = TextModeFor(std::array{3, 1, 259, 7, 0}[pick(5)]);
+      if (pick(20) == 0) screen.brightBackgrounds = !screen.brightBackgrounds;
       const int changes = pick(4) == 0 ? 400 : pick(12);
       for (int i = 0; i < changes; ++i) {
         const int column = 1 + pick(screen.mode.columns), row = 1 + pick(screen.mode.rows);
