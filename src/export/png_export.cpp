@@ -278,8 +278,13 @@ int RunPngExport(const std::vector<std::string>& args) {
   int failed = 0;
   for (const std::string& file : command.files) {
     std::string archive, inside;
-    if (SplitArchivePath(file, archive, inside) && ListArchiveFolder(file, [](std::string_view) {}) == 0) {
-      if (const std::string problem = ArchiveGroups(file, command.options, groups); !problem.empty()) {
+    const int listed = SplitArchivePath(file, archive, inside) ? ListArchiveFolder(file, [](std::string_view) {}) : ENOTDIR;
+    // An archive that cannot be listed (damaged, or its library missing)
+    // is not drawn as a plain file.
+    if (listed == 0 || (listed != ENOTDIR && inside.empty())) {
+      const std::string problem =
+          listed == 0 ? ArchiveGroups(file, command.options, groups) : "cannot open it: " + OpenErrorText(listed);
+      if (!problem.empty()) {
         std::fprintf(stderr, "ansiscope: %s\n", PrintableName(file + ": " + problem).c_str());
         ++failed;
       }

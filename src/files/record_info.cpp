@@ -103,19 +103,32 @@ std::string RecordInfoBlock(std::string_view name, const RecordFound& found) {
 
 namespace {
 
+// A path to read, or why it cannot be read (an errno value or a reason of
+// platform/machine/open_for_reading.h).
+struct FileToRead {
+  std::string path;
+  int error = 0;
+};
+
 // The paths to read: each path given, but an archive (or a folder inside
-// one) stands for its members, in the archive's order.
-std::vector<std::string> FilesToRead(const std::vector<std::string>& paths) {
-  std::vector<std::string> files;
+// one) stands for its members, in the archive's order. An archive that
+// cannot be listed (damaged, or its library missing) is not read as a
+// plain file: it is said why.
+std::vector<FileToRead> FilesToRead(const std::vector<std::string>& paths) {
+  std::vector<FileToRead> files;
   for (const std::string& path : paths) {
     std::string archive, inside;
+    if (!SplitArchivePath(path, archive, inside)) {
+      files.push_back({path});
+      continue;
+    }
     std::vector<std::string> members;
-    if (SplitArchivePath(path, archive, inside) &&
-        ListArchiveFolder(path, [&](std::string_view member) { members.emplace_back(member); }) == 0) {
-      const std::string folder = path.empty() || path.back() == '/' ? path : path + '/';
-      for (const std::string& member : members) files.push_back(folder + member);
+    const int listed = ListArchiveFolder(path, [&](std::string_view member) { members.emplace_back(member); });
+    if (listed == 0) {
+      const std::string folder = path.back() == '/' ? path : path + '/';
+      for (const std::string& member : members) files.push_back({folder + member});
     } else {
-      files.push_back(path);
+      files.push_back({path, inside.empty() ? listed : 0});
     }
   }
   return files;
@@ -126,9 +139,9 @@ std::vector<std::string> FilesToRead(const std::vector<std::string>& paths) {
 int RecordInfo(const std::vector<std::string>& paths, std::string& out, std::string& errors) {
   int status = 0;
   bool first = true;
-  for (const std::string& path : FilesToRead(paths)) {
-    int error = 0;
-    const int fd = OpenForReading(path, FileKind::Regular, error);
+  for (const auto& [path, refusal] : FilesToRead(paths)) {
+    int error = refusal;
+    const int fd = refusal != 0 ? -1 : OpenForReading(path, FileKind::Regular, error);
     RecordFound found;
     std::string tail;
     const bool read = fd >= 0 && ReadSauceTail(fd, tail, found.fileSize);

@@ -403,6 +403,17 @@ TEST_F(PngExportTest, AnArchiveDrawsItsArtIntoAFolderOfItsName) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "/elsewhere"));
 }
 
+// A file that begins as an archive does but cannot be listed is said to be
+// damaged; it is not drawn as art of its own bytes.
+TEST_F(PngExportTest, ADamagedArchiveIsSaidToBeSoAndNotDrawn) {
+  dir.Write("broken.zip", std::string("PK\x03\x04") + "garbage garbage garbage");
+  std::string err;
+  EXPECT_EQ(Run({"--png", "broken.zip"}, err), 1);
+  EXPECT_EQ(err, "ansiscope: broken.zip: cannot open it: damaged archive\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/broken.zip.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/broken.zip-png"));
+}
+
 TEST_F(PngExportTest, MissingFontsEndWithCodeOneAndSayWhere) {
   dir.Write("a.ans", "a\r\n");
   setenv("ANSISCOPE_FONT_DIR", dir.Path().c_str(), 1);

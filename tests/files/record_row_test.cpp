@@ -232,6 +232,14 @@ TEST(RecordInfoTest, AnArchiveStandsForEachOfItsMembers) {
   EXPECT_EQ(out, Info().Block("pack.zip/ART.ANS") + "\npack.zip/sub/PLAIN.ANS: no SAUCE record\n" +
                      "\npack.zip/sub/PLAIN.ANS: no SAUCE record\n\n" + Info().Block("pack.zip/ART.ANS"));
   EXPECT_EQ(errors, "");
+
+  // One that begins as a zip does but cannot be listed is not read as a file.
+  scratch.Write("broken.zip", std::string("PK\x03\x04") + "garbage garbage garbage");
+  out.clear();
+  errors.clear();
+  EXPECT_EQ(RecordInfo({"broken.zip"}, out, errors), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(errors, "ansiscope: cannot read 'broken.zip': damaged archive\n");
 }
 
 }  // namespace
