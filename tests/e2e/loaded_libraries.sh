@@ -115,7 +115,9 @@ fi
 if command -v strace > /dev/null; then
   cat > "$work/traced.sh" <<TRACED
 #!/bin/sh
-exec strace -f -qq -s 1000000 -o "$work/menu-trace" -e trace=write,openat "$program"
+# LeakSanitizer cannot look at a process under ptrace: a sanitizer build
+# runs here without its leak check.
+ASAN_OPTIONS="\${ASAN_OPTIONS:+\$ASAN_OPTIONS:}detect_leaks=0" exec strace -f -qq -s 1000000 -o "$work/menu-trace" -e trace=write,openat "$program"
 TRACED
   chmod +x "$work/traced.sh"
   mkdir -p "$work/traced"
