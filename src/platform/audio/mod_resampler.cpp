@@ -220,7 +220,12 @@ template <bool kInRegisters>
       ANSISCOPE_LOAD_LANES(high0, w + c * kGroup + kLanes);
       ANSISCOPE_LOAD_LANES(low1, w + (c + 1) * kGroup);
       ANSISCOPE_LOAD_LANES(high1, w + (c + 1) * kGroup + kLanes);
+#if !defined(__clang__)
+      // (clang checks the operands' size against the plain set that the
+      // template is compiled for, before it is inlined into the wider one:
+      // its builds, the fuzzing and sanitizer ones, go without.)
       if constexpr (kInRegisters) __asm__("" : "+x"(low0), "+x"(high0), "+x"(low1), "+x"(high1));
+#endif
       leftLow0 += low0 * l[c];
       leftHigh0 += high0 * l[c];
       rightLow0 += low0 * r[c];
