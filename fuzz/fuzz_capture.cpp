@@ -88,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(gShown.mode.rows == TextModeFor(shownMode).rows, "wrong rows");
   Check(cells == 0 || std::memcmp(gShown.cells.data(), data, 2 * cells) == 0, "the stored cells differ from the file");
   for (std::size_t i = 2 * cells; i < gShown.cells.size(); ++i) {
-    const std::uint8_t expected = !modeSet ? kUnwritten : (i % 2 == 0 ? ' ' : gShown.normalAttribute);
+    // A mode set blanks the colour memory; the cells past it (room for the
+    // export's wider canvases) are not the viewer's to touch.
+    const bool blanked = modeSet && i < 2 * static_cast<std::size_t>(kColourMemoryCells);
+    const std::uint8_t expected = !blanked ? kUnwritten : (i % 2 == 0 ? ' ' : gShown.normalAttribute);
     Check(gShown.cells[i] == expected, "a byte beyond the stored cells changed");
   }
   Check(CurrentMode() == 3, "the viewer did not return to mode 3");
