@@ -137,7 +137,9 @@ bad="$work/bad"
 mkdir -p "$bad/out" "$bad/folder.ans"
 : > "$bad/empty.ans"
 mkfifo "$bad/pipe.ans"
-head -c 100000 /dev/urandom > "$bad/random.ans"
+# Random bytes after a letter: a Ctrl-Z first (one run in 256) would leave
+# nothing to draw.
+{ printf x; head -c 100000 /dev/urandom; } > "$bad/random.ans"
 truncate -s 200M "$bad/huge.ans"
 cp "$art/welcome.ans" "$bad/good.ans"
 cp "$art/welcome.ans" "$bad/taken.ans"
