@@ -16,23 +16,12 @@ import sys
 import tempfile
 import time
 
-from pty_terminal import read_until, start_on_terminal
+from pty_terminal import end_process, read_until, start_on_terminal
 
 MENU_TEXT = b"Change Directory"
 LIST_TEXT = b"Select a File"
 FIRST_NAME = b"ART0000.ANS"
 LIMIT = 2.0
-
-
-def end_process(pid, fd):
-    for signal in (15, 9):
-        try:
-            os.kill(pid, signal)
-        except ProcessLookupError:
-            pass
-        read_until(fd, None, 0.05)
-    os.waitpid(pid, 0)
-    os.close(fd)
 
 
 def f3_to_page(program, directory, argument):

@@ -26,7 +26,7 @@ import sys
 import tempfile
 import time
 
-from pty_terminal import read_until, start_on_terminal
+from pty_terminal import end_process, read_until, start_on_terminal
 
 MENU_TEXT = b"Change Directory"
 LIST_TEXT = b"Select a File"
@@ -50,20 +50,6 @@ def make_names(directory, count):
     for raw in made:
         with open(os.path.join(os.fsencode(directory), raw), "wb") as f:
             f.write(b"\x1b[0mx\r\n")
-
-
-def end_process(pid, fd):
-    try:
-        os.kill(pid, 15)
-    except ProcessLookupError:
-        pass
-    read_until(fd, None, 0.05)
-    try:
-        os.kill(pid, 9)
-    except ProcessLookupError:
-        pass
-    os.waitpid(pid, 0)
-    os.close(fd)
 
 
 # The menu's arrows take a frame of seven 10 ms steps between two looks at

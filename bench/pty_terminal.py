@@ -1,6 +1,6 @@
 """What the benchmarks that drive a program on a terminal of its own share:
-starting it on an 80 x 25 pseudo-terminal, and reading what it draws until
-a test of it holds or time runs out."""
+starting it on an 80 x 25 pseudo-terminal, reading what it draws until
+a test of it holds or time runs out, and ending it."""
 import fcntl
 import os
 import pty
@@ -43,3 +43,16 @@ def read_until(fd, done, limit_s):
         if done is not None and done(seen):
             return True, seen
     return False, seen
+
+
+def end_process(pid, fd):
+    """Ends the process started by start_on_terminal (SIGTERM, a moment to
+    go, then SIGKILL), reaps it and closes its terminal."""
+    for signal in (15, 9):
+        try:
+            os.kill(pid, signal)
+        except ProcessLookupError:
+            pass
+        read_until(fd, None, 0.05)
+    os.waitpid(pid, 0)
+    os.close(fd)
