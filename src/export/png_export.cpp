@@ -209,13 +209,15 @@ std::string LastPart(std::string path) {
 // The art of an archive (or of a folder inside one) as batches, one for
 // each of its folders: into DIR/NAME/ with --out, else into NAME-png/
 // beside the archive (the folders inside it kept in both). "" when the
-// batches were made, else why not.
-std::string ArchiveGroups(const std::string& path, const ExportOptions& options, std::vector<Group>& groups) {
+// batches were made, else why not; `listed` is what the listing gave
+// (ENOTDIR: `path` leads into no archive folder).
+std::string ArchiveGroups(const std::string& path, const ExportOptions& options, std::vector<Group>& groups,
+                          int& listed) {
   std::vector<std::string> members;
-  const int error = ListArchiveFolder(path, [&members](std::string_view member) {
+  listed = ListArchiveFolder(path, [&members](std::string_view member) {
     if (IsArtName(member)) members.emplace_back(member);
   });
-  if (error != 0) return "cannot open it: " + OpenErrorText(error);
+  if (listed != 0) return "cannot open it: " + OpenErrorText(listed);
   if (members.empty()) return "the archive holds no art";
   std::string base, root;
   if (!options.outDir.empty()) {
@@ -278,17 +280,18 @@ int RunPngExport(const std::vector<std::string>& args) {
   int failed = 0;
   for (const std::string& file : command.files) {
     std::string archive, inside;
-    const int listed = SplitArchivePath(file, archive, inside) ? ListArchiveFolder(file, [](std::string_view) {}) : ENOTDIR;
-    // An archive that cannot be listed (damaged, or its library missing)
-    // is not drawn as a plain file.
-    if (listed == 0 || (listed != ENOTDIR && inside.empty())) {
-      const std::string problem =
-          listed == 0 ? ArchiveGroups(file, command.options, groups) : "cannot open it: " + OpenErrorText(listed);
-      if (!problem.empty()) {
-        std::fprintf(stderr, "ansiscope: %s\n", PrintableName(file + ": " + problem).c_str());
-        ++failed;
+    if (SplitArchivePath(file, archive, inside)) {
+      int listed = 0;
+      const std::string problem = ArchiveGroups(file, command.options, groups, listed);
+      // An archive that cannot be listed (damaged, or its library missing)
+      // is not drawn as a plain file; a member is.
+      if (listed == 0 || (listed != ENOTDIR && inside.empty())) {
+        if (!problem.empty()) {
+          std::fprintf(stderr, "ansiscope: %s\n", PrintableName(file + ": " + problem).c_str());
+          ++failed;
+        }
+        continue;
       }
-      continue;
     }
     groups[0].files.push_back(file);
     groups[0].labels.push_back(file);
