@@ -277,6 +277,14 @@ void MixingOnAvx2(benchmark::State& state) {
   LimitResamplerInstructions(BestResamplerInstructions());
 }
 BENCHMARK(MixingOnAvx2)->Arg(1001)->Arg(3501)->Arg(4001)->Arg(4999)->Arg(8000)->Unit(benchmark::kMillisecond);
+// As a processor with neither mixes (an x86-64 of before 2013): the plain
+// rendering, at the same rates.
+void MixingOnThePlainSet(benchmark::State& state) {
+  LimitResamplerInstructions(ResamplerInstructions::kPlain);
+  MixingBesideLibopenmpt(state);
+  LimitResamplerInstructions(BestResamplerInstructions());
+}
+BENCHMARK(MixingOnThePlainSet)->Arg(1001)->Arg(3501)->Arg(4001)->Arg(4999)->Arg(8000)->Arg(14000)->Arg(29999)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopLag)->Arg(1001)->Arg(29999)->Iterations(5);
 BENCHMARK(StartAndStopOnTheDevice)->Arg(1001)->Arg(29999)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -195,14 +195,14 @@ struct GroupRun {
   int outputStep;
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
 // Renders run.groups groups of kGroup output frames: every column of a
 // group's weights (two vectors) takes one source frame of each side into
 // the group's sums, and the even and the odd columns go into sums of
-// their own so that no sum waits long on the one before. kInRegisters
-// (for a set whose registers hold a whole vector) keeps each column's
-// weights in registers: the compiler would otherwise take them as the
-// memory operands of both sides' multiply-adds and load each twice.
-template <bool kInRegisters>
+// their own so that no sum waits long on the one before. For AVX2, whose
+// registers hold a whole vector: each column's weights are kept in
+// registers, where the compiler would otherwise take them as the memory
+// operands of both sides' multiply-adds and load each twice.
 [[gnu::always_inline]] inline void RenderGroupsInline(GroupRun& run) {
   const GroupRun in = run;
   const std::ptrdiff_t groupSize = static_cast<std::ptrdiff_t>(in.span) * kGroup;
@@ -224,7 +224,7 @@ template <bool kInRegisters>
       // (clang checks the operands' size against the plain set that the
       // template is compiled for, before it is inlined into the wider one:
       // its builds, the fuzzing and sanitizer ones, go without.)
-      if constexpr (kInRegisters) __asm__("" : "+x"(low0), "+x"(high0), "+x"(low1), "+x"(high1));
+      __asm__("" : "+x"(low0), "+x"(high0), "+x"(low1), "+x"(high1));
 #endif
       leftLow0 += low0 * l[c];
       leftHigh0 += high0 * l[c];
@@ -264,7 +264,6 @@ template <bool kInRegisters>
 // multiply-add whose source frame the instruction itself broadcasts, and
 // four columns at a time go into sums of their own. Built for x86-64-v4
 // only.
-#if defined(__x86_64__) && defined(__GNUC__)
 using Wide = float __attribute__((vector_size(kGroup * sizeof(float))));
 using WideUnits = std::int32_t __attribute__((vector_size(kGroup * sizeof(std::int32_t))));
 
@@ -397,13 +396,68 @@ __attribute__((target("arch=x86-64-v3"))) void RenderExactRunV3(int stride, Run&
 __attribute__((target("arch=x86-64-v3"))) void RenderInterpolatedRunV3(int stride, Run& run) {
   RenderRunOfStride<true>(stride, run);
 }
-__attribute__((target("arch=x86-64-v3"))) void RenderGroupsV3(GroupRun& run) { RenderGroupsInline<true>(run); }
+__attribute__((target("arch=x86-64-v3"))) void RenderGroupsV3(GroupRun& run) { RenderGroupsInline(run); }
 __attribute__((target("arch=x86-64-v4"))) void RenderGroupsV4(GroupRun& run) { RenderWideGroupsInline(run); }
 #endif
 
+// The groups on a set whose vectors are four floats (SSE2, NEON): written
+// in vectors of that size, which the compiler keeps in registers. Written
+// in the eight-float vectors of the others, it builds every source frame's
+// broadcast in memory and stores and loads its sums on every column, which
+// costs five to ten times the time.
+using Quad = float __attribute__((vector_size(4 * sizeof(float))));
+
+#define ANSISCOPE_LOAD_QUAD(name, at) \
+  Quad name;                          \
+  std::memcpy(&name, (at), sizeof name)
+
+void RenderGroupsPlain(GroupRun& run) {
+  static_assert(kGroup == 4 * 4, "a group is four vectors of four frames");
+  const GroupRun in = run;
+  const std::ptrdiff_t groupSize = static_cast<std::ptrdiff_t>(in.span) * kGroup;
+  long first = in.first;
+  int fraction = in.fraction;
+  long group = in.group;
+  for (int n = 0; n < in.groups; ++n) {
+    const float* w = in.cycle + group * groupSize;
+    const float* l = in.left + first;
+    const float* r = in.right + first;
+    Quad left0{}, left1{}, left2{}, left3{}, right0{}, right1{}, right2{}, right3{};
+    for (int c = 0; c < in.span; ++c) {
+      ANSISCOPE_LOAD_QUAD(w0, w + c * kGroup);
+      ANSISCOPE_LOAD_QUAD(w1, w + c * kGroup + 4);
+      ANSISCOPE_LOAD_QUAD(w2, w + c * kGroup + 8);
+      ANSISCOPE_LOAD_QUAD(w3, w + c * kGroup + 12);
+      const Quad fromLeft = {l[c], l[c], l[c], l[c]}, fromRight = {r[c], r[c], r[c], r[c]};
+      left0 += w0 * fromLeft;
+      left1 += w1 * fromLeft;
+      left2 += w2 * fromLeft;
+      left3 += w3 * fromLeft;
+      right0 += w0 * fromRight;
+      right1 += w1 * fromRight;
+      right2 += w2 * fromRight;
+      right3 += w3 * fromRight;
+    }
+    std::int32_t* mix = in.mix + 2 * kGroup * n;
+    AddUnits(mix, __builtin_shufflevector(left0, left1, 0, 1, 2, 3, 4, 5, 6, 7) * in.scale,
+             __builtin_shufflevector(right0, right1, 0, 1, 2, 3, 4, 5, 6, 7) * in.scale);
+    AddUnits(mix + 2 * kLanes, __builtin_shufflevector(left2, left3, 0, 1, 2, 3, 4, 5, 6, 7) * in.scale,
+             __builtin_shufflevector(right2, right3, 0, 1, 2, 3, 4, 5, 6, 7) * in.scale);
+    first += in.groupWhole;
+    fraction += in.groupPart;
+    if (fraction >= in.outputStep) {
+      fraction -= in.outputStep;
+      ++first;
+    }
+    if (++group == in.cycleGroups) group = 0;
+  }
+  run.first = first;
+  run.fraction = fraction;
+  run.group = group;
+}
+
 void RenderExactRunPlain(int stride, Run& run) { RenderRunOfStride<false>(stride, run); }
 void RenderInterpolatedRunPlain(int stride, Run& run) { RenderRunOfStride<true>(stride, run); }
-void RenderGroupsPlain(GroupRun& run) { RenderGroupsInline<false>(run); }
 
 struct RunRenderers {
   void (*exact)(int, Run&);
