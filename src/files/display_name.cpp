@@ -1,8 +1,8 @@
 #include "files/display_name.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
-#include <unordered_map>
 
 namespace {
 
@@ -11,84 +11,161 @@ constexpr std::size_t kLongestKeptExtension = 4;
 // more, then fewer: three say most ("_01", "pt2", "fog") in little room.
 constexpr std::size_t kFirstEndTried = 3;
 
-// A name's cells cut in two: the extension kept when it is shortened (with
-// its point; empty when there is none of up to four characters) and the
-// stem before it.
+// A name's cells cut in two: the stem, and after it the extension kept when
+// it is shortened (with its point; empty when there is none of up to four
+// characters).
 struct NameParts {
   std::string cells;
-  std::string stem;
-  std::string extension;
+  std::size_t stemSize = 0;
   bool whole = true;  // short enough to be shown as it is
+
+  std::string_view Stem() const { return std::string_view(cells).substr(0, stemSize); }
+  std::string_view Extension() const { return std::string_view(cells).substr(stemSize); }
 };
 
 NameParts SplitName(std::string_view hostName) {
   NameParts parts;
   parts.cells = HostTextCells(hostName);
   parts.whole = parts.cells.size() <= kPickerNameColumns;
+  parts.stemSize = parts.cells.size();
   const std::size_t point = parts.cells.rfind('.');
   const std::size_t extension = point == std::string::npos ? 0 : parts.cells.size() - point - 1;
   if (point != std::string::npos && point > 0 && extension >= 1 && extension <= kLongestKeptExtension) {
-    parts.stem = parts.cells.substr(0, point);
-    parts.extension = parts.cells.substr(point);
-  } else {
-    parts.stem = parts.cells;
+    parts.stemSize = point;
   }
   return parts;
 }
 
 // Room for the stem's start and end around the "~".
-std::size_t StemRoom(const NameParts& parts) { return kPickerNameColumns - 1 - parts.extension.size(); }
+std::size_t StemRoom(const NameParts& parts) { return kPickerNameColumns - 1 - parts.Extension().size(); }
 
 // The start of the stem, a "~", `end` characters of the stem's end (fewer
-// when the start would be empty) and the extension.
-std::string Shortened(const NameParts& parts, std::size_t end) {
+// when the start would be empty) and the extension, into `form`.
+void MakeShortened(const NameParts& parts, std::size_t end, std::string& form) {
   const std::size_t room = StemRoom(parts);
   end = std::min(end, room - 1);
-  return parts.stem.substr(0, room - end) + "~" + parts.stem.substr(parts.stem.size() - end) + parts.extension;
+  const std::string_view stem = parts.Stem();
+  form.assign(stem.substr(0, room - end));
+  form += '~';
+  form.append(stem.substr(stem.size() - end));
+  form.append(parts.Extension());
+}
+
+std::string Shortened(const NameParts& parts, std::size_t end) {
+  std::string form;
+  MakeShortened(parts, end, form);
+  return form;
 }
 
 // The name as it looks alone: whole, or its start (and its last character
 // when there is no extension to keep).
 std::string AloneForm(const NameParts& parts) {
   if (parts.whole) return parts.cells;
-  return Shortened(parts, parts.extension.empty() ? 1 : 0);
+  return Shortened(parts, parts.Extension().empty() ? 1 : 0);
 }
 
 // As much of the stem's start as leaves room for "~", the number and the
 // extension.
 std::string Numbered(const NameParts& parts, std::size_t number) {
   const std::string digits = std::to_string(number);
-  const std::size_t used = 1 + digits.size() + parts.extension.size();
+  const std::string_view stem = parts.Stem(), extension = parts.Extension();
+  const std::size_t used = 1 + digits.size() + extension.size();
   const std::size_t room = used < kPickerNameColumns ? kPickerNameColumns - used : 0;
-  return parts.stem.substr(0, std::min(room, parts.stem.size())) + "~" + digits + parts.extension;
+  std::string form(stem.substr(0, std::min(room, stem.size())));
+  form += '~';
+  form += digits;
+  form.append(extension);
+  return form;
 }
+
+char Lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // How a form looks to a reader who does not look at case.
 std::string Look(std::string_view form) {
   std::string look(form);
-  for (char& c : look) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : look) c = Lowered(c);
   return look;
 }
 
-// How many forms of the list look a given way.
+// How many forms of the list look a given way: an open table of the looks,
+// each kept once in one block of text, so that counting a form copies
+// nothing and allocates nothing but when the table grows.
 class Looks {
  public:
-  explicit Looks(std::size_t forms = 0) { count_.reserve(forms); }
-  void Add(const std::string& form) { ++count_[Look(form)]; }
-  void AddLook(const std::string& look) { ++count_[look]; }
-  void Remove(const std::string& form) { --count_[Look(form)]; }
-  bool Taken(const std::string& form) const { return Count(form) > 0; }
-  bool TakenTwice(const std::string& form) const { return Count(form) > 1; }
-
- private:
-  int Count(const std::string& form) const {
-    const auto found = count_.find(Look(form));
-    return found == count_.end() ? 0 : found->second;
+  explicit Looks(std::size_t forms = 0) { Grow(std::max<std::size_t>(16, 2 * forms)); }
+  void Add(std::string_view form) { ++CountOf(form); }
+  void Remove(std::string_view form) { --CountOf(form); }
+  bool Taken(std::string_view form) const { return Count(form) > 0; }
+  bool TakenTwice(std::string_view form) const { return Count(form) > 1; }
+  // Forgets every look, keeping the room.
+  void Clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    text_.clear();
+    used_ = 0;
   }
 
-  std::unordered_map<std::string, int> count_;
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t at = 0, size = 0;
+    int count = 0;
+    bool used = false;
+  };
+
+  static std::uint64_t HashOf(std::string_view form) {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (char c : form) hash = (hash ^ static_cast<std::uint8_t>(Lowered(c))) * 0x100000001B3u;
+    return hash ^ (hash >> 29);
+  }
+  bool LooksLike(const Slot& slot, std::string_view form) const {
+    if (slot.size != form.size()) return false;
+    const char* look = text_.data() + slot.at;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+      if (look[i] != Lowered(form[i])) return false;
+    }
+    return true;
+  }
+  // The slot of the form's look, or the free one where it would go.
+  std::size_t Find(std::string_view form, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (!slot.used || (slot.hash == hash && LooksLike(slot, form))) return at;
+    }
+  }
+  int Count(std::string_view form) const {
+    const Slot& slot = slots_[Find(form, HashOf(form))];
+    return slot.used ? slot.count : 0;
+  }
+  int& CountOf(std::string_view form) {
+    if (2 * (used_ + 1) > slots_.size()) Grow(2 * slots_.size());
+    const std::uint64_t hash = HashOf(form);
+    Slot& slot = slots_[Find(form, hash)];
+    if (!slot.used) {
+      slot = Slot{hash, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(form.size()), 0, true};
+      for (char c : form) text_.push_back(Lowered(c));
+      ++used_;
+    }
+    return slot.count;
+  }
+  // At least `size` slots, a power of two.
+  void Grow(std::size_t size) {
+    std::size_t slots = 16;
+    while (slots < size) slots *= 2;
+    std::vector<Slot> old(slots, Slot{});
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.used) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots_[at].used) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::string text_;  // the looks, back to back
+  std::size_t used_ = 0;
 };
 
 // Gives the names `alike` (list positions in list order, forms that look
@@ -106,25 +183,24 @@ void TellApart(const std::vector<NameParts>& parts, const std::vector<std::size_
     for (std::size_t end = kFirstEndTried - 1; end >= 1; --end) ends.push_back(end);
   }
 
-  std::vector<std::string> best(alike.size());
-  std::vector<bool> bestApart(alike.size(), false);
+  std::vector<std::string> best(alike.size()), tried(alike.size());
+  std::vector<bool> bestApart(alike.size(), false), apart(alike.size());
   std::size_t bestCount = 0;
+  Looks these(alike.size());
   for (std::size_t end : ends) {
-    std::vector<std::string> tried(alike.size());
-    Looks these(alike.size());
+    these.Clear();
     for (std::size_t i = 0; i < alike.size(); ++i) {
-      tried[i] = Shortened(parts[alike[i]], end);
+      MakeShortened(parts[alike[i]], end, tried[i]);
       these.Add(tried[i]);
     }
-    std::vector<bool> apart(alike.size());
     std::size_t count = 0;
     for (std::size_t i = 0; i < alike.size(); ++i) {
       apart[i] = !looks.Taken(tried[i]) && !these.TakenTwice(tried[i]);
       count += apart[i] ? 1 : 0;
     }
     if (count > bestCount) {
-      best = std::move(tried);
-      bestApart = std::move(apart);
+      best.swap(tried);
+      bestApart.swap(apart);
       bestCount = count;
     }
     if (bestCount == alike.size()) break;
@@ -166,8 +242,8 @@ std::size_t SharedStartBytes(const std::vector<std::string_view>& hostNames, con
   if (hostNames.size() < 2) return 0;
   if (std::all_of(parts.begin(), parts.end(), [](const NameParts& p) { return p.whole; })) return 0;
   // Every name keeps a character of its stem; a stem is one cell a character.
-  std::size_t most = parts.front().stem.size();
-  for (const NameParts& p : parts) most = std::min(most, p.stem.size());
+  std::size_t most = parts.front().stemSize;
+  for (const NameParts& p : parts) most = std::min(most, p.stemSize);
   if (most == 0) return 0;
   --most;
 
@@ -196,18 +272,25 @@ std::size_t SharedStartBytes(const std::vector<std::string_view>& hostNames, con
 
 std::string PickerDisplayName(std::string_view hostName) { return AloneForm(SplitName(hostName)); }
 
-std::vector<std::string> PickerDisplayNames(const std::vector<std::string_view>& hostNames) {
+namespace {
+
+std::vector<NameParts> SplitNames(const std::vector<std::string_view>& hostNames) {
   std::vector<NameParts> parts;
   parts.reserve(hostNames.size());
+  for (std::string_view name : hostNames) parts.push_back(SplitName(name));
+  return parts;
+}
+
+// PickerDisplayNames of the names split into `parts`.
+std::vector<std::string> DisplayNames(const std::vector<NameParts>& parts) {
   std::vector<std::string> forms, lookOf;
-  forms.reserve(hostNames.size());
-  lookOf.reserve(hostNames.size());
-  Looks looks(hostNames.size());
-  for (std::string_view name : hostNames) {
-    parts.push_back(SplitName(name));
-    forms.push_back(AloneForm(parts.back()));
+  forms.reserve(parts.size());
+  lookOf.reserve(parts.size());
+  Looks looks(parts.size());
+  for (const NameParts& name : parts) {
+    forms.push_back(AloneForm(name));
     lookOf.push_back(Look(forms.back()));
-    looks.AddLook(lookOf.back());
+    looks.Add(lookOf.back());
   }
 
   // The names by how they look, the same cells next to each other, list
@@ -245,14 +328,18 @@ std::vector<std::string> PickerDisplayNames(const std::vector<std::string_view>&
   return forms;
 }
 
+}  // namespace
+
+std::vector<std::string> PickerDisplayNames(const std::vector<std::string_view>& hostNames) {
+  return DisplayNames(SplitNames(hostNames));
+}
+
 PickerListCells PickerListNames(const std::vector<std::string_view>& hostNames) {
-  std::vector<NameParts> parts;
-  parts.reserve(hostNames.size());
-  for (std::string_view name : hostNames) parts.push_back(SplitName(name));
+  const std::vector<NameParts> parts = SplitNames(hostNames);
   const std::size_t shared = SharedStartBytes(hostNames, parts);
   PickerListCells list;
   if (shared == 0) {
-    list.entries = PickerDisplayNames(hostNames);
+    list.entries = DisplayNames(parts);
     return list;
   }
   list.sharedStart = HostTextCells(hostNames.front().substr(0, shared));

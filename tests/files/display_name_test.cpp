@@ -134,6 +134,11 @@ const ListCase kListCases[] = {
     {"ANumberAlreadyShownIsSkipped",
      {"art_th~1.ans", "art_the_fast_light.ans", "art_the_first_light.ans"},
      {"art_th~1.ans", "art_th~2.ans", "art_th~3.ans"}},
+    // Tried with two and with three end characters, the second name's
+    // cells are the same: only the forms of one try are rivals.
+    {"AFormOfAnotherTryIsNoRival",
+     {"~aaax~x~..x..x", "~aaax~x~.x..x"},
+     {"~aaax~..x..x", "~aaax~~.x..x"}},
     {"ControlsStayCells",
      {"\x1b]0;evil\x07 one.ans", "\x1b]0;evil\x07 two.ans"},
      {"\x1b]0;~one.ans", "\x1b]0;~two.ans"}},
