@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -78,25 +79,47 @@ std::string Numbered(const NameParts& parts, std::size_t number) {
   return form;
 }
 
-char Lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// How a form looks to a reader who does not look at case, with a hash of
+// that look.
+struct Look {
+  std::string text;
+  std::uint64_t hash = 0;
+};
 
-// How a form looks to a reader who does not look at case.
-std::string Look(std::string_view form) {
-  std::string look(form);
-  for (char& c : look) c = Lowered(c);
+void MakeLook(std::string_view form, Look& look) {
+  look.text.assign(form);
+  for (char& c : look.text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  // Eight bytes at a time: a form is twelve bytes at most but where a
+  // number is long.
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  std::uint64_t hash = look.text.size() * kMultiplier;
+  for (std::size_t at = 0; at < look.text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, look.text.data() + at, std::min<std::size_t>(8, look.text.size() - at));
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  look.hash = hash;
+}
+
+Look LookOf(std::string_view form) {
+  Look look;
+  MakeLook(form, look);
   return look;
 }
 
 // How many forms of the list look a given way: an open table of the looks,
-// each kept once in one block of text, so that counting a form copies
+// each kept once in one block of text, so that counting a look copies
 // nothing and allocates nothing but when the table grows.
 class Looks {
  public:
   explicit Looks(std::size_t forms = 0) { Grow(std::max<std::size_t>(16, 2 * forms)); }
-  void Add(std::string_view form) { ++CountOf(form); }
-  void Remove(std::string_view form) { --CountOf(form); }
-  bool Taken(std::string_view form) const { return Count(form) > 0; }
-  bool TakenTwice(std::string_view form) const { return Count(form) > 1; }
+  void Add(const Look& look) { ++CountOf(look); }
+  void Remove(const Look& look) { --CountOf(look); }
+  bool Taken(const Look& look) const { return Count(look) > 0; }
+  bool TakenTwice(const Look& look) const { return Count(look) > 1; }
   // Forgets every look, keeping the room.
   void Clear() {
     std::fill(slots_.begin(), slots_.end(), Slot{});
@@ -105,45 +128,34 @@ class Looks {
   }
 
  private:
+  static constexpr std::uint32_t kFree = UINT32_MAX;
   struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t at = 0, size = 0;
+    std::uint32_t hash = 0;  // the low half of the look's, which places it
+    std::uint32_t at = kFree, size = 0;
     int count = 0;
-    bool used = false;
   };
 
-  static std::uint64_t HashOf(std::string_view form) {
-    std::uint64_t hash = 0xCBF29CE484222325u;
-    for (char c : form) hash = (hash ^ static_cast<std::uint8_t>(Lowered(c))) * 0x100000001B3u;
-    return hash ^ (hash >> 29);
-  }
-  bool LooksLike(const Slot& slot, std::string_view form) const {
-    if (slot.size != form.size()) return false;
-    const char* look = text_.data() + slot.at;
-    for (std::size_t i = 0; i < form.size(); ++i) {
-      if (look[i] != Lowered(form[i])) return false;
-    }
-    return true;
-  }
-  // The slot of the form's look, or the free one where it would go.
-  std::size_t Find(std::string_view form, std::uint64_t hash) const {
+  // The slot of the look, or the free one where it would go.
+  std::size_t Find(const Look& look) const {
     const std::size_t mask = slots_.size() - 1;
+    const auto hash = static_cast<std::uint32_t>(look.hash);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
-      if (!slot.used || (slot.hash == hash && LooksLike(slot, form))) return at;
+      if (slot.at == kFree) return at;
+      if (slot.hash == hash && slot.size == look.text.size() &&
+          std::memcmp(text_.data() + slot.at, look.text.data(), look.text.size()) == 0) {
+        return at;
+      }
     }
   }
-  int Count(std::string_view form) const {
-    const Slot& slot = slots_[Find(form, HashOf(form))];
-    return slot.used ? slot.count : 0;
-  }
-  int& CountOf(std::string_view form) {
+  int Count(const Look& look) const { return slots_[Find(look)].count; }
+  int& CountOf(const Look& look) {
     if (2 * (used_ + 1) > slots_.size()) Grow(2 * slots_.size());
-    const std::uint64_t hash = HashOf(form);
-    Slot& slot = slots_[Find(form, hash)];
-    if (!slot.used) {
-      slot = Slot{hash, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(form.size()), 0, true};
-      for (char c : form) text_.push_back(Lowered(c));
+    Slot& slot = slots_[Find(look)];
+    if (slot.at == kFree) {
+      slot = Slot{static_cast<std::uint32_t>(look.hash), static_cast<std::uint32_t>(text_.size()),
+                  static_cast<std::uint32_t>(look.text.size()), 0};
+      text_ += look.text;
       ++used_;
     }
     return slot.count;
@@ -156,9 +168,9 @@ class Looks {
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-      if (!slot.used) continue;
+      if (slot.at == kFree) continue;
       std::size_t at = slot.hash & mask;
-      while (slots_[at].used) at = (at + 1) & mask;
+      while (slots_[at].at != kFree) at = (at + 1) & mask;
       slots_[at] = slot;
     }
   }
@@ -184,6 +196,7 @@ void TellApart(const std::vector<NameParts>& parts, const std::vector<std::size_
   }
 
   std::vector<std::string> best(alike.size()), tried(alike.size());
+  std::vector<Look> bestLooks(alike.size()), triedLooks(alike.size());
   std::vector<bool> bestApart(alike.size(), false), apart(alike.size());
   std::size_t bestCount = 0;
   Looks these(alike.size());
@@ -191,15 +204,17 @@ void TellApart(const std::vector<NameParts>& parts, const std::vector<std::size_
     these.Clear();
     for (std::size_t i = 0; i < alike.size(); ++i) {
       MakeShortened(parts[alike[i]], end, tried[i]);
-      these.Add(tried[i]);
+      MakeLook(tried[i], triedLooks[i]);
+      these.Add(triedLooks[i]);
     }
     std::size_t count = 0;
     for (std::size_t i = 0; i < alike.size(); ++i) {
-      apart[i] = !looks.Taken(tried[i]) && !these.TakenTwice(tried[i]);
+      apart[i] = !looks.Taken(triedLooks[i]) && !these.TakenTwice(triedLooks[i]);
       count += apart[i] ? 1 : 0;
     }
     if (count > bestCount) {
       best.swap(tried);
+      bestLooks.swap(triedLooks);
       bestApart.swap(apart);
       bestCount = count;
     }
@@ -208,15 +223,18 @@ void TellApart(const std::vector<NameParts>& parts, const std::vector<std::size_
   for (std::size_t i = 0; i < alike.size(); ++i) {
     if (!bestApart[i]) continue;
     forms[alike[i]] = best[i];
-    looks.Add(best[i]);
+    looks.Add(bestLooks[i]);
   }
   std::size_t number = 1;
+  Look numbered;
   for (std::size_t i = 0; i < alike.size(); ++i) {
     if (bestApart[i]) continue;
     const std::size_t k = alike[i];
-    while (looks.Taken(Numbered(parts[k], number))) ++number;
+    for (MakeLook(Numbered(parts[k], number), numbered); looks.Taken(numbered);) {
+      MakeLook(Numbered(parts[k], ++number), numbered);
+    }
     forms[k] = Numbered(parts[k], number++);
-    looks.Add(forms[k]);
+    looks.Add(numbered);
   }
 }
 
@@ -283,13 +301,14 @@ std::vector<NameParts> SplitNames(const std::vector<std::string_view>& hostNames
 
 // PickerDisplayNames of the names split into `parts`.
 std::vector<std::string> DisplayNames(const std::vector<NameParts>& parts) {
-  std::vector<std::string> forms, lookOf;
+  std::vector<std::string> forms;
+  std::vector<Look> lookOf;
   forms.reserve(parts.size());
   lookOf.reserve(parts.size());
   Looks looks(parts.size());
   for (const NameParts& name : parts) {
     forms.push_back(AloneForm(name));
-    lookOf.push_back(Look(forms.back()));
+    lookOf.push_back(LookOf(forms.back()));
     looks.Add(lookOf.back());
   }
 
@@ -298,13 +317,13 @@ std::vector<std::string> DisplayNames(const std::vector<NameParts>& parts) {
   std::vector<std::size_t> byLook(forms.size());
   std::iota(byLook.begin(), byLook.end(), 0);
   std::sort(byLook.begin(), byLook.end(), [&](std::size_t a, std::size_t b) {
-    if (lookOf[a] != lookOf[b]) return lookOf[a] < lookOf[b];
+    if (lookOf[a].text != lookOf[b].text) return lookOf[a].text < lookOf[b].text;
     if (forms[a] != forms[b]) return forms[a] < forms[b];
     return a < b;
   });
   for (std::size_t first = 0; first < byLook.size();) {
     std::size_t last = first + 1;
-    while (last < byLook.size() && lookOf[byLook[last]] == lookOf[byLook[first]]) ++last;
+    while (last < byLook.size() && lookOf[byLook[last]].text == lookOf[byLook[first]].text) ++last;
     // Of names that look the same, those shown whole keep their cells
     // unless another name shown whole has the very same; the rest change.
     std::vector<std::size_t> alike;
@@ -320,7 +339,7 @@ std::vector<std::string> DisplayNames(const std::vector<NameParts>& parts) {
     }
     if (last - first > 1 && !alike.empty()) {
       std::sort(alike.begin(), alike.end());
-      for (std::size_t k : alike) looks.Remove(forms[k]);
+      for (std::size_t k : alike) looks.Remove(lookOf[k]);
       TellApart(parts, alike, forms, looks);
     }
     first = last;
