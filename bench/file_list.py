@@ -9,7 +9,8 @@ own share shows beside the peer's figure. Most of that is the menu's: with
 mouse support off it looks at the keys once a frame of its arrows (seven
 colour steps of 10 ms), so a key waits 35 ms on average; the one name is
 measured with mouse support on as well (so are the many), where nothing
-animates and the key is read as it comes. F3 is sent at a moment spread over the frame, as a
+animates and the key is read as it comes: the names' share is the
+difference of those two. F3 is sent at a moment spread over the frame, as a
 user's key falls. The runs take turns, so that all meet the machine in the
 same state.
 
@@ -143,8 +144,13 @@ def main():
               f"median {fixed_mouse:.1f} ms")
         print(f"`ls | less` on the {count} names to its first page, {len(peers)} runs: median {theirs:.1f} ms, "
               f"fastest {min(peers):.1f}, slowest {max(peers):.1f}")
-        print(f"the {count} names' own share, {mine - fixed:.1f} ms: {(mine - fixed) / theirs:.2f} of `ls | less` "
-              f"(target at most 1.5); F3 to the page whole: {mine / theirs:.2f}, with mouse support on "
+        # With mouse support on the key is read as it comes, so the
+        # difference holds the names' work alone; with it off, each median
+        # also carries the wait for the end of a frame, up to 70 ms.
+        share = mine_mouse - fixed_mouse
+        print(f"the {count} names' own share (mouse support on), {share:.1f} ms: {share / theirs:.2f} of "
+              f"`ls | less` (target at most 1.5); with mouse support off {mine - fixed:.1f} ms: "
+              f"{(mine - fixed) / theirs:.2f}; F3 to the page whole: {mine / theirs:.2f}, with mouse support on "
               f"{mine_mouse / theirs:.2f}")
     finally:
         shutil.rmtree(scratch)

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +50,9 @@ bool IsRegularFile(DIR* dir, const dirent& entry) {
 
 // Gathers the names of one list into the table: the first
 // kFileTableCapacity of them in name order, the others counted as unlisted.
+// Each name's sort key is made once, as it comes, and kept beside it; while
+// they come, the names wait in one block, and whenever twice the capacity
+// wait, only the first kFileTableCapacity of them are kept.
 class NameGatherer {
  public:
   NameGatherer(FileNameTable& table, std::string directory) : table_(table), directory_(std::move(directory)) {
@@ -68,53 +71,77 @@ class NameGatherer {
     // The table is written only once there is something to put in it.
     if (!found_) ResetFileTable(table_, directory_);
     found_ = true;
-    if (AddFileName(table_, bytes)) return;
-    if (!later_) {
-      SortFileTable(table_);
-      NoteLast();
-      later_.reset(NewFileTable());
-    }
     MakeSortKey(bytes, key_);
-    if (!ComesBeforeLast(bytes)) {
-      ++table_.unlisted;
-    } else if (!AddFileName(*later_, bytes)) {
-      MergeFileTables(table_, *later_);
-      NoteLast();
-      if (ComesBeforeLast(bytes)) {
-        AddFileName(*later_, bytes);
-      } else {
-        ++table_.unlisted;
-      }
-    }
+    entries_.push_back(Entry{KeyPrefix(key_), static_cast<std::uint32_t>(text_.size()),
+                             static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(key_.size())});
+    text_.append(bytes).append(key_);
+    if (entries_.size() >= 2 * static_cast<std::size_t>(kFileTableCapacity)) KeepFirst();
   }
 
   // Puts the table in order; the number of its names, 0 when none came.
   int Finish() {
     if (!found_) return 0;
-    if (later_) {
-      MergeFileTables(table_, *later_);
-    } else {
-      SortFileTable(table_);
-    }
+    KeepFirst();
+    std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) { return Before(a, b); });
+    for (const Entry& entry : entries_) AddFileName(table_, Name(entry));
+    table_.unlisted += unlisted_;
     return FileTableSize(table_);
   }
 
  private:
-  // Whether the name whose key is key_ still belongs before the table's
-  // last one.
-  bool ComesBeforeLast(std::string_view bytes) const {
-    return ComesBefore(KeyedName{bytes, key_}, KeyedName{FileTableName(table_, FileTableSize(table_)), lastKey_});
+  // A name waiting, by where it and then its key stand in text_, with the
+  // key's first eight bytes as a number that orders as they do.
+  struct Entry {
+    std::uint64_t prefix;
+    std::uint32_t at, nameSize, keySize;
+  };
+
+  static std::uint64_t KeyPrefix(std::string_view key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      prefix = (prefix << 8) | (i < key.size() ? static_cast<std::uint8_t>(key[i]) : 0u);
+    }
+    return prefix;
   }
-  void NoteLast() { MakeSortKey(FileTableName(table_, FileTableSize(table_)), lastKey_); }
+  std::string_view Name(const Entry& entry) const { return std::string_view(text_).substr(entry.at, entry.nameSize); }
+  std::string_view Key(const Entry& entry) const {
+    return std::string_view(text_).substr(entry.at + entry.nameSize, entry.keySize);
+  }
+  // Keys that differ in their first eight bytes differ there as numbers
+  // (a key that ends there is a number's zeros, below any byte that
+  // follows).
+  bool Before(const Entry& a, const Entry& b) const {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return ComesBefore(KeyedName{Name(a), Key(a)}, KeyedName{Name(b), Key(b)});
+  }
+
+  // Keeps the first kFileTableCapacity names waiting, in no order, and
+  // counts the others as unlisted.
+  void KeepFirst() {
+    const auto capacity = static_cast<std::size_t>(kFileTableCapacity);
+    if (entries_.size() <= capacity) return;
+    const auto before = [this](const Entry& a, const Entry& b) { return Before(a, b); };
+    std::nth_element(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(capacity), entries_.end(),
+                     before);
+    unlisted_ += entries_.size() - capacity;
+    entries_.resize(capacity);
+    std::string kept;
+    kept.reserve(text_.size());
+    for (Entry& entry : entries_) {
+      const std::size_t at = kept.size();
+      kept.append(text_, entry.at, entry.nameSize + entry.keySize);
+      entry.at = static_cast<std::uint32_t>(at);
+    }
+    text_.swap(kept);
+  }
 
   FileNameTable& table_;
   std::string directory_;
   std::u32string name_;  // reused: one name at a time
-  // Once the table is full, the names that still come before its last one
-  // wait here, a table at a time, to be merged in.
-  std::unique_ptr<FileNameTable> later_;
-  // The keys of this name and of the table's last one.
-  std::string key_, lastKey_;
+  std::string key_;      // reused: one name at a time
+  std::vector<Entry> entries_;
+  std::string text_;  // the names waiting, each followed by its key
+  std::uint64_t unlisted_ = 0;
   bool found_ = false;
 };
 

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "display_name_reference.h"
 #include "files/display_name.h"
+#include "files/name_order.h"
+#include "made_names.h"
 
 namespace {
 
@@ -131,6 +134,11 @@ const ListCase kListCases[] = {
     {"ANumberAlreadyShownIsSkipped",
      {"art_th~1.ans", "art_the_fast_light.ans", "art_the_first_light.ans"},
      {"art_th~1.ans", "art_th~2.ans", "art_th~3.ans"}},
+    // Tried with two and with three end characters, the second name's
+    // cells are the same: only the forms of one try are rivals.
+    {"AFormOfAnotherTryIsNoRival",
+     {"~aaax~x~..x..x", "~aaax~x~.x..x"},
+     {"~aaax~..x..x", "~aaax~~.x..x"}},
     {"ControlsStayCells",
      {"\x1b]0;evil\x07 one.ans", "\x1b]0;evil\x07 two.ans"},
      {"\x1b]0;~one.ans", "\x1b]0;~two.ans"}},
@@ -147,6 +155,48 @@ TEST(PickerListMany, ASeriesShowsItsNumbers) {
   EXPECT_EQ(shown.back(), "phot~300.ans");
   EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), host.size());
 }
+
+// Random lists of the kind a collection gives, in the directory's order and
+// in the list's, small ones where most names look alike and large ones, and
+// one whose names all share a start: shown as the plain way shows them.
+struct RandomListCase {
+  const char* name;
+  std::uint32_t seed;
+  std::size_t count;
+  std::string start;  // put before every name
+  bool inOrder;
+};
+
+void PrintTo(const RandomListCase& c, std::ostream* os) { *os << c.name; }
+
+class PickerRandomList : public ::testing::TestWithParam<RandomListCase> {};
+
+TEST_P(PickerRandomList, ShowsWhatThePlainWayShows) {
+  const RandomListCase& c = GetParam();
+  std::vector<std::string> host = MadeNames(c.seed, c.count);
+  for (std::string& name : host) name.insert(0, c.start);
+  if (c.inOrder) std::sort(host.begin(), host.end(), [](const std::string& a, const std::string& b) {
+    return ComesBefore(a, b);
+  });
+  const std::vector<std::string_view> names(host.begin(), host.end());
+  EXPECT_EQ(PickerDisplayNames(names), reference::DisplayNames(names));
+  const PickerListCells list = PickerListNames(names), expected = reference::ListNames(names);
+  EXPECT_EQ(list.sharedStart, expected.sharedStart);
+  EXPECT_EQ(list.entries, expected.entries);
+  EXPECT_EQ(list.sharedStart.empty(), c.start.empty());
+}
+
+const RandomListCase kRandomListCases[] = {
+    {"FewInDirectoryOrder", 1, 40, "", false},
+    {"FewInListOrder", 2, 40, "", true},
+    {"SomeInDirectoryOrder", 3, 600, "", false},
+    {"ManyInListOrder", 4, 5000, "", true},
+    {"ManyInDirectoryOrder", 5, 5000, "", false},
+    {"SharingAStart", 6, 300, "x84_default_", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PickerRandomList, ::testing::ValuesIn(kRandomListCases),
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST(FullNameCells, KeepBothEndsAroundAMark) {
   EXPECT_EQ(KeepEndsOfCells("short.ans", 20), "short.ans");

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "files/name_order.h"
 #include "files/scan_directory.h"
+#include "made_names.h"
 #include "scratch_directory.h"
 #include "state/file_table.h"
 
@@ -157,6 +159,20 @@ TEST_F(ScanDirectoryTest, AHugeDirectoryGivesItsFirstNamesUpToTheCapacityAndCoun
   ScanDirectory("F0000?.ans", *table, count);
   EXPECT_EQ(count, 10);
   EXPECT_EQ(table->unlisted, 0u);
+}
+
+// Names of every kind, more than twice the capacity, in the directory's
+// order: the first of them in the order of the plain comparison of names.
+TEST_F(ScanDirectoryTest, ARandomHugeDirectoryGivesItsFirstNamesInNameOrder) {
+  const std::size_t files = 2 * kFileTableCapacity + 900;
+  std::vector<std::string> names = MadeNames(22, files);
+  for (const std::string& name : names) scratch.Write(name);
+  ScanDirectory("*.*", *table, count);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return ComesBefore(a, b); });
+  names.resize(kFileTableCapacity);
+  ASSERT_EQ(count, kFileTableCapacity);
+  EXPECT_EQ(table->unlisted, files - kFileTableCapacity);
+  EXPECT_EQ(Names(*table, count), names);
 }
 
 }  // namespace
