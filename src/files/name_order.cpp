@@ -1,9 +1,6 @@
 #include "files/name_order.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <numeric>
-#include <vector>
 
 #include "files/host_text.h"
 #include "platform/text/utf8.h"
@@ -54,53 +51,6 @@ void AppendKeyOfUndecoded(std::uint8_t byte, std::string& key) {
   key.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
 }
 
-// The keys of a table's names, back to back, made in one pass.
-class TableKeys {
- public:
-  explicit TableKeys(const FileNameTable& table) {
-    const int size = FileTableSize(table);
-    ends_.reserve(static_cast<std::size_t>(size) + 1);
-    ends_.push_back(0);
-    keys_.reserve(table.names.size() + table.names.size() / 4);
-    std::string key;
-    for (int entry = 1; entry <= size; ++entry) {
-      MakeSortKey(FileTableName(table, entry), key);
-      keys_ += key;
-      ends_.push_back(static_cast<std::uint32_t>(keys_.size()));
-    }
-  }
-  // Entry `index` (from 1, as the table counts) of the table with its key.
-  KeyedName At(const FileNameTable& table, int index) const {
-    const std::size_t from = ends_[static_cast<std::size_t>(index) - 1];
-    const std::size_t to = ends_[static_cast<std::size_t>(index)];
-    return {FileTableName(table, index), std::string_view(keys_).substr(from, to - from)};
-  }
-
- private:
-  std::string keys_;
-  std::vector<std::uint32_t> ends_;
-};
-
-// A name block being built, with the room of the table it will replace,
-// so that filling the table later never moves it.
-struct NameBlock {
-  explicit NameBlock(const FileNameTable& like) {
-    names.reserve(like.names.capacity());
-    offsets.reserve(like.offsets.capacity());
-    offsets.push_back(0);
-  }
-  void Append(std::string_view name) {
-    names.insert(names.end(), name.begin(), name.end());
-    offsets.push_back(static_cast<std::uint32_t>(names.size()));
-  }
-  void MoveInto(FileNameTable& table) {
-    table.names.swap(names);
-    table.offsets.swap(offsets);
-  }
-  std::vector<char> names;
-  std::vector<std::uint32_t> offsets;
-};
-
 }  // namespace
 
 bool ComesBefore(std::string_view a, std::string_view b) {
@@ -142,32 +92,4 @@ bool ComesBefore(const KeyedName& a, const KeyedName& b) {
   // be decoded again.
   if (const int exact = CompareCharacters(a.name, b.name, false); exact != 0) return exact < 0;
   return a.name < b.name;
-}
-
-void SortFileTable(FileNameTable& table) {
-  const TableKeys keys(table);
-  std::vector<int> order(static_cast<std::size_t>(FileTableSize(table)));
-  std::iota(order.begin(), order.end(), 1);
-  std::sort(order.begin(), order.end(),
-            [&](int x, int y) { return ComesBefore(keys.At(table, x), keys.At(table, y)); });
-  NameBlock sorted(table);
-  for (int entry : order) sorted.Append(FileTableName(table, entry));
-  sorted.MoveInto(table);
-}
-
-void MergeFileTables(FileNameTable& table, FileNameTable& more) {
-  SortFileTable(more);
-  const TableKeys tableKeys(table), moreKeys(more);
-  const int kept = FileTableSize(table), added = FileTableSize(more);
-  NameBlock merged(table);
-  int fromTable = 1, fromMore = 1, count = 0;
-  for (; count < kFileTableCapacity && (fromTable <= kept || fromMore <= added); ++count) {
-    const bool takeMore =
-        fromTable > kept ||
-        (fromMore <= added && ComesBefore(moreKeys.At(more, fromMore), tableKeys.At(table, fromTable)));
-    merged.Append(takeMore ? FileTableName(more, fromMore++) : FileTableName(table, fromTable++));
-  }
-  table.unlisted += static_cast<std::uint64_t>((kept - fromTable + 1) + (added - fromMore + 1));
-  merged.MoveInto(table);
-  ResetFileTable(more, more.directory);
 }

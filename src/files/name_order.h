@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "state/file_table.h"
-
 // Whether host name `a` comes before `b`: character by character, ASCII
 // letters without regard to case (as the masks match them); names equal so
 // far by their characters themselves (upper case first), then by their
@@ -29,11 +27,3 @@ struct KeyedName {
   std::string_view key;
 };
 bool ComesBefore(const KeyedName& a, const KeyedName& b);
-
-// Puts the names of `table` in that order.
-void SortFileTable(FileNameTable& table);
-
-// Merges the names of `more` (in any order) into `table` (in order),
-// keeping the first kFileTableCapacity of them; the others are counted in
-// table.unlisted. Empties `more`.
-void MergeFileTables(FileNameTable& table, FileNameTable& more);

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "files/name_order.h"
+#include "files/scan_directory.h"
+#include "scratch_directory.h"
 #include "state/file_table.h"
 
 namespace {
@@ -89,50 +90,25 @@ TEST(NameOrder, KeysGiveTheOrderOfTheNames) {
   }
 }
 
-TEST(NameOrder, SortingGivesTheOrderOfTheComparison) {
+// A directory of those names lists them in the order of the comparison.
+TEST(NameOrder, AScanGivesTheOrderOfTheComparison) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.Ready());
   std::vector<std::string> names;
   for (const AwkwardName& a : kAwkward) {
-    if (!a.name.empty()) names.push_back(a.name);  // a table holds no empty name
+    if (a.name.empty()) continue;  // no file has an empty name
+    names.push_back(a.name);
+    scratch.Write(a.name);
   }
-  // Backwards, so that the sort has to move them.
   FileNameTable* table = NewFileTable();
-  ResetFileTable(*table, "/d");
-  for (auto name = names.rbegin(); name != names.rend(); ++name) AddFileName(*table, *name);
-  SortFileTable(*table);
+  int count = -1;
+  ScanDirectory("*.*", *table, count);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return ComesBefore(a, b); });
-  ASSERT_EQ(FileTableSize(*table), static_cast<int>(names.size()));
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    EXPECT_EQ(FileTableName(*table, static_cast<int>(k) + 1), names[k]) << "entry " << k + 1;
+  ASSERT_EQ(count, static_cast<int>(names.size()));
+  for (int k = 0; k < count; ++k) {
+    EXPECT_EQ(FileTableName(*table, k + 1), names[static_cast<std::size_t>(k)]) << "entry " << k + 1;
   }
   FreeFileTable(table);
-}
-
-TEST(NameOrder, MergingKeepsTheFirstNamesAndCountsTheOthers) {
-  FileNameTable* table = NewFileTable();
-  FileNameTable* more = NewFileTable();
-  ResetFileTable(*table, "/d");
-  ResetFileTable(*more, "/d");
-  char name[16];
-  for (int i = 0; i < kFileTableCapacity; ++i) {
-    std::snprintf(name, sizeof name, "n%05d", 2 * i + 1);  // the odd numbers
-    AddFileName(*table, name);
-  }
-  for (int i = 0; i < 10; ++i) {
-    std::snprintf(name, sizeof name, "n%05d", 18 - 2 * i);  // 18, 16, ... 0
-    AddFileName(*more, name);
-  }
-  MergeFileTables(*table, *more);
-  EXPECT_EQ(FileTableSize(*table), kFileTableCapacity);
-  EXPECT_EQ(FileTableSize(*more), 0);
-  EXPECT_EQ(table->unlisted, 10u);
-  for (int i = 1; i <= 20; ++i) {
-    std::snprintf(name, sizeof name, "n%05d", i - 1);
-    EXPECT_EQ(FileTableName(*table, i), name);
-  }
-  std::snprintf(name, sizeof name, "n%05d", 2 * (kFileTableCapacity - 10) - 1);
-  EXPECT_EQ(FileTableName(*table, kFileTableCapacity), name);
-  FreeFileTable(table);
-  FreeFileTable(more);
 }
 
 }  // namespace
