@@ -51,9 +51,12 @@ wait_text() {  # wait_text NAME TEXT SECONDS
     sleep "$poll"
   done
 }
-# A tiny file's figure is a few milliseconds: the panes are looked at as
+# The panes are looked at every millisecond: the program's figure is about
+# a dozen of them, to which a coarser look would add most of its interval
+# (5 ms added 4-5 ms to it, and nothing that shows beside cat's 130 ms). A
+# tiny file's figure is a few milliseconds: its panes are looked at as
 # often as capture-pane allows.
-poll=0.005
+poll=0.001
 [ -n "$tiny" ] && poll=0
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 

@@ -14,13 +14,10 @@ void KeptRows::Keep(const std::uint8_t* cells, int columns) {
   }
   const std::size_t rowBytes = RowBytes();
   if (count_ < mostRows_) {
-    // Grown as the picture scrolls, so a short one holds little, and never
-    // past the most rows: the doubling stops at the limit.
-    const std::size_t needed = cells_.size() + rowBytes;
-    if (needed > cells_.capacity()) {
-      const std::size_t most = rowBytes * static_cast<std::size_t>(mostRows_);
-      cells_.reserve(std::min(std::max(needed, 2 * cells_.capacity()), most));
-    }
+    // Room for the most rows from the first: taking it touches none of its
+    // memory, which only the rows written into it use, and a store grown by
+    // doubling would copy what it holds and take fresh pages each time.
+    cells_.reserve(rowBytes * static_cast<std::size_t>(mostRows_));
     cells_.insert(cells_.end(), cells, cells + rowBytes);
     ++count_;
     return;
