@@ -18,6 +18,9 @@ constexpr std::uint8_t kTopLeft = 0xC9, kTopRight = 0xBB, kBottomLeft = 0xC8, kB
 constexpr std::uint8_t kHorizontal = 0xCD, kVertical = 0xBA;
 constexpr int kFrameAndPadding = 4;  // frame and one blank on each side
 constexpr std::string_view kCut = "...";
+// What a name keeps of itself beside a reason that cannot be shown whole:
+// eight characters, a point and three.
+constexpr std::size_t kNameKept = 12;
 
 // The cells of text that the box can hold on this screen.
 std::size_t TextRoom() { return static_cast<std::size_t>(std::max(0, ScreenColumns() - kFrameAndPadding)); }
@@ -96,7 +99,11 @@ void ShowFileError(std::string_view action, std::string_view path, std::string_v
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::string before = HostTextCells(std::string(action) + ' ');
   const std::string after = HostTextCells(": " + std::string(reason));
+  const std::string nameCells = HostTextCells(name);
   const std::size_t room = TextRoom();
-  const std::size_t nameRoom = room > before.size() + after.size() ? room - before.size() - after.size() : 0;
-  ShowFileMessage(before + CutMiddle(HostTextCells(name), nameRoom) + after);
+  std::size_t nameRoom = room > before.size() + after.size() ? room - before.size() - after.size() : 0;
+  // A reason too long to stay whole beside even the mark (a library's, say)
+  // is cut at its end instead, and the name keeps as much as a DOS name.
+  if (before.size() + kCut.size() + after.size() > room) nameRoom = std::min(nameCells.size(), kNameKept);
+  ShowFileMessage(before + CutMiddle(nameCells, nameRoom) + after);
 }

@@ -18,7 +18,9 @@ void ShowFileMessage(std::string_view text);
 // "<action> <name>: <reason>", e.g. "Cannot open MYFILE.ANS: Permission
 // denied"; `path` is shown by its last component, `error` is an errno value
 // or kNotRegularFile (platform/machine/open_for_reading.h). A name too long for the
-// box gives up its middle to "...", so that the reason stays whole.
+// box gives up its middle to "...", so that the reason stays whole; a
+// reason that cannot stay whole even so ends in "..." instead, and the name
+// keeps up to 12 cells.
 // The text is host text (UTF-8 or any bytes) and is shown as the file lists
 // show names: a character without a CP437 glyph, or a byte that is no part
 // of UTF-8, as an inverted question mark.

@@ -62,6 +62,7 @@ TEST_F(FileMessageTest, BoxFitsItsTextUpToTheScreenWidth) {
     std::string text;    // the text, or the path for a file error
     int error;
     std::string shown;
+    std::string reason = {};  // in words, in the place of `error`
   };
   const Case cases[] = {
       {"a short message", 3, "", "Disk full", 0, "Disk full"},
@@ -74,9 +75,13 @@ TEST_F(FileMessageTest, BoxFitsItsTextUpToTheScreenWidth) {
       {"a long name", 3, "Cannot open", longName, ENOENT,
        "Cannot open " + std::string(17, 'a') + "..." + std::string(13, 'z') + ".ans: No such file or directory"},
       {"a name on 40 columns", 1, "Cannot open", "welcome.ans", EACCES, "Cannot open w...s: Permission denied"},
-      // Without room for the name the end is cut as well.
-      {"a long reason on 40 columns", 1, "Cannot write", "file0.cap", ENOENT, "Cannot write ...: No such file or..."},
+      // A reason that cannot stay whole beside the name's mark is cut at its
+      // end, and the name keeps up to twelve cells.
+      {"a long reason on 40 columns", 1, "Cannot write", "file0.cap", ENOENT, "Cannot write file0.cap: No such f..."},
       {"a long text on 40 columns", 1, "", std::string(50, 'y'), 0, std::string(33, 'y') + "..."},
+      // A library's reason, too long for any name beside it.
+      {"a long reason in words", 3, "Cannot play", "music/a-very-long-module-name.mod", 0, "Cannot play a-ver....mod: libopenmpt.so.0: cannot open shared object file...",
+       "libopenmpt.so.0: cannot open shared object file: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,6 +89,8 @@ TEST_F(FileMessageTest, BoxFitsItsTextUpToTheScreenWidth) {
     gRowsShown.clear();
     if (c.action.empty()) {
       ShowFileMessage(c.text);
+    } else if (!c.reason.empty()) {
+      ShowFileError(c.action, c.text, c.reason);
     } else {
       ShowFileError(c.action, c.text, c.error);
     }

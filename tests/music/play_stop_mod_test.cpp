@@ -282,8 +282,8 @@ TEST_F(PlayStopModTest, AModuleThatCannotBeOpenedAfterThePickShowsTheFileMessage
 }
 
 // Without libopenmpt a module is refused with the file message, which
-// names the library, and not taken for a file that is no module. The
-// loader's reason is long: the name gives way to it.
+// names the library and the file, and not taken for a file that is no
+// module. The loader's reason is long: its end gives way.
 TEST_F(PlayStopModTest, WithoutTheModuleLibraryAModuleIsRefusedNamingIt) {
   ExpectWithoutLibraries(
       [this] {
@@ -292,7 +292,7 @@ TEST_F(PlayStopModTest, WithoutTheModuleLibraryAModuleIsRefusedNamingIt) {
         std::string message;
         StartModule("song.mod", kSoundBlasterDevice, 8000, 0, kLoopForever, message);
         std::fprintf(stderr, "loaded %d, message \"%s\", shown %d\n", ModuleLoaded(), message.c_str(),
-                     Seen("Cannot play ...: libopenmpt.so.0: cannot open shared object file: No such..."));
+                     Seen("Cannot play song.mod: libopenmpt.so.0: cannot open shared object file: No..."));
       },
       "^loaded 0, message \"\", shown 1\n$");
 }
