@@ -2,11 +2,14 @@
 # A module playing, the whole program's share of a core, beside openmpt123
 # playing the same module in real time (target: within 1.2x of it). The
 # program plays samples/lantern.mod through SDL's disk driver (which
-# writes the sound to a file at the pace of real time) from its menu, as a
-# user starts it: F6, Play, the Sound Blaster, the rate typed at the
-# prompt, for ever. openmpt123 (Debian package openmpt123, where
-# installed) writes the same module at 48000 Hz to a pipe that is read at
-# the pace of real time. The two are run in turn, RUNS times each, for
+# writes the sound at the pace of real time) from its menu, as a user
+# starts it: F6, Play, the Sound Blaster, the rate typed at the prompt, for
+# ever. openmpt123 (Debian package openmpt123, where installed) writes the
+# same module at 48000 Hz to a pipe that is read at the pace of real time.
+# The disk driver writes into a pipe too, drained as it fills: neither
+# side pays a file system for keeping its sound (on ext4 a growing file
+# costs the writing thread more than the mixing), each pays for handing it
+# over. RECORDING=file has it write a file instead. The two are run in turn, RUNS times each, for
 # SECONDS each, every thread counted, and the medians are printed; the
 # program's audio threads are printed on their own beside its total, and
 # the rest, its main thread at the menu, after them (what that thread
@@ -14,8 +17,9 @@
 # measures). Pin it
 # with taskset to measure: `taskset -c 12,13 bench/mod_cpu.sh build/ansiscope`.
 #
-# usage: bench/mod_cpu.sh PROGRAM [SECONDS] [RUNS] [RATE]
+# usage: [RECORDING=pipe|file] bench/mod_cpu.sh PROGRAM [SECONDS] [RUNS] [RATE]
 set -u
+recording=${RECORDING:-pipe}
 program=$(readlink -f "${1:?usage: bench/mod_cpu.sh PROGRAM [SECONDS] [RUNS] [RATE]}")
 seconds=${2:-20}
 runs=${3:-3}
@@ -67,6 +71,11 @@ wait_text() {  # wait_text TEXT
 # program_run: prints "TOTAL_PERCENT AUDIO_PERCENT"
 program_run() {
   tmux_ kill-server 2>/dev/null
+  rm -f "$work/sound.raw"
+  if [ "$recording" = pipe ]; then
+    mkfifo "$work/sound.raw"
+    cat "$work/sound.raw" > /dev/null &
+  fi
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" \
     tmux_ new-session -d -s mod -x 80 -y 25 -c "$work/music" "echo \$\$ > '$work/pid'; exec '$program'"
   wait_text "Change Directory" || return 1
@@ -127,7 +136,7 @@ for run in $(seq 1 "$runs"); do
   [ "$have_peer" = 1 ] && peer_run >> "$work/peer"
 done
 ours=$(median < "$work/ours"); audio=$(median < "$work/audio"); main=$(median < "$work/main")
-echo "runs (program, whole): $(tr '\n' ' ' < "$work/ours")"
+echo "runs (program, whole; the disk driver writes a $recording): $(tr '\n' ' ' < "$work/ours")"
 if [ "$have_peer" = 1 ]; then
   theirs=$(median < "$work/peer")
   echo "runs (openmpt123): $(tr '\n' ' ' < "$work/peer")"
