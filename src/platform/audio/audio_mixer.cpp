@@ -39,11 +39,7 @@ double gPhase = 0;  // 0 to 1 over one period; the first half is high
 
 std::array<std::atomic<AudioVoiceRender>, kMaxAudioVoices> gVoices{};
 
-// A whole buffer of the output (480 frames) is mixed in one pass: every
-// voice renders once a buffer, and the module's voice asks libopenmpt once,
-// whose every call costs more than its frames on a cache that the 10 ms
-// since the last buffer has cooled.
-constexpr int kChunkFrames = 512;
+constexpr int kChunkFrames = 256;
 
 void ApplySpeaker(unsigned hz, int rate) {
   // A tone at or above half the sampling rate cannot be drawn; it would
