@@ -5,7 +5,9 @@
 // real time takes. The lag figures are the mixer's own: from the call that
 // starts the module to its first sound, in buffers of 10 ms (the device
 // adds its own buffering on top, measured through the disk driver by the
-// player's tests). MixingBesideLibopenmpt holds the mixing path alone
+// player's tests). LibopenmptBetweenSleeps is libopenmpt's rendering as
+// the audio thread calls it, once a period with a sleep between, beside
+// back to back. MixingBesideLibopenmpt holds the mixing path alone
 // against libopenmpt's rendering in the same run. StartAndStopOnTheDevice is the figure as a listener meets
 // it: from the call to the sound through SDL's disk driver, in real time,
 // the loading of the module included, printed beside its reference.
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -68,6 +71,56 @@ void LibopenmptAlone(benchmark::State& state) {
   }
   openmpt_module_destroy(module);
   ReportCoreShare(state, began);
+}
+
+// libopenmpt as the audio thread calls it: a block of `block` frames at
+// 14000 Hz, one block for each block's worth of real time, asleep between,
+// beside the same blocks back to back, in the same run. The figures are
+// milliseconds of the rendering thread's time for each second of sound.
+// Where an idle processor is slow to come back (a virtual machine whose
+// idle processors halt, caches that other work cools meanwhile), the
+// calls between sleeps cost several times the back-to-back ones; that
+// share falls as the blocks grow, which the device's period of 10 ms
+// (140 frames here) does not allow.
+void LibopenmptBetweenSleeps(benchmark::State& state) {
+  constexpr int kRate = 14000;
+  const int block = static_cast<int>(state.range(0));
+  const std::vector<char> bytes = SampleBytes();
+  std::vector<float> buffer(2 * static_cast<std::size_t>(block));
+  const auto threadMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1000.0 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e6;
+  };
+  // Milliseconds of the thread's time for `seconds` of sound.
+  const auto render = [&](bool sleeping, int seconds) {
+    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
+                                                                nullptr, nullptr, nullptr, nullptr);
+    openmpt_module_set_repeat_count(module, -1);
+    const auto period = std::chrono::nanoseconds(1'000'000'000LL * block / kRate);
+    auto wake = std::chrono::steady_clock::now();
+    double spent = 0;
+    for (long done = 0; done < static_cast<long>(seconds) * kRate; done += block) {
+      if (sleeping) {
+        wake += period;
+        std::this_thread::sleep_until(wake);
+      }
+      const double before = threadMs();
+      openmpt_module_read_interleaved_float_stereo(module, kRate, static_cast<std::size_t>(block), buffer.data());
+      spent += threadMs() - before;
+    }
+    openmpt_module_destroy(module);
+    return spent / seconds;
+  };
+  double asleep = 0, awake = 0;
+  for (auto _ : state) {
+    asleep = render(true, 2);
+    awake = render(false, 20);
+  }
+  state.counters["between_sleeps_ms"] = asleep;
+  state.counters["back_to_back_ms"] = awake;
+  state.counters["ratio"] = asleep / awake;
+  state.SetLabel("ms of the thread per second of sound, called once a block's time, beside back to back");
 }
 
 void ProgramVoice(benchmark::State& state) {
@@ -278,5 +331,6 @@ void MixingOnAvx2(benchmark::State& state) {
 }
 BENCHMARK(MixingOnAvx2)->Arg(1001)->Arg(3501)->Arg(4001)->Arg(4999)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopLag)->Arg(1001)->Arg(29999)->Iterations(5);
+BENCHMARK(LibopenmptBetweenSleeps)->Arg(140)->Arg(280)->Arg(1400)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopOnTheDevice)->Arg(1001)->Arg(29999)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
