@@ -14,7 +14,9 @@
 # program's audio threads are printed on their own beside its total, and
 # the rest, its main thread at the menu, after them (what that thread
 # cannot spend less than for the arrows' colour steps, bench/idle_cpu.sh
-# measures). Pin it
+# measures). Each thread of both is printed too, with how often it ran a
+# second: the wake-ups that, more than the work, make up an audio thread's
+# share where a processor is slow to come back from idle. Pin it
 # with taskset to measure: `taskset -c 12,13 bench/mod_cpu.sh build/ansiscope`.
 #
 # usage: [RECORDING=pipe|file] bench/mod_cpu.sh PROGRAM [SECONDS] [RUNS] [RATE]
@@ -58,6 +60,13 @@ audio_ns_of() {
   done
   echo "$total"
 }
+threads_of() {  # threads_of PID: a line a thread: id, name, ns on a CPU, times run
+  local task run wait slices
+  for task in /proc/"$1"/task/*; do
+    read -r run wait slices < "$task/schedstat" 2>/dev/null || continue
+    echo "${task##*/} $(tr ' ' '_' < "$task/comm") $run $slices"
+  done
+}
 wait_text() {  # wait_text TEXT
   local i
   for i in $(seq 1 200); do
@@ -88,9 +97,14 @@ program_run() {
   sleep 1
   local pid before audio began elapsed
   pid=$(cat "$work/pid")
+  threads_of "$pid" > "$work/threads.before"
   before=$(ns_of "$pid"); audio=$(audio_ns_of "$pid"); began=$(date +%s%N)
   sleep "$seconds"
   elapsed=$(($(date +%s%N) - began))
+  # Each thread's share and how often it ran (a wake-up each time, for
+  # threads that sleep between their turns).
+  threads_of "$pid" | join "$work/threads.before" - | awk -v ns="$elapsed" -v run="$run" '$3 != $6 || $4 != $7 {
+    printf "run %d: thread %s %s: %.3f%% of a core, %.1f runs a second\n", run, $1, $2, 100 * ($6 - $3) / ns, 1e9 * ($7 - $4) / ns }' >> "$work/threads"
   awk -v u="$(($(ns_of "$pid") - before))" -v a="$(($(audio_ns_of "$pid") - audio))" -v ns="$elapsed" \
     'BEGIN { printf "%.4f %.4f\n", 100 * u / ns, 100 * a / ns }'
   tmux_ kill-server 2>/dev/null
@@ -115,9 +129,12 @@ while out.read(step * 4):
   sleep 1
   peer=$(pgrep -n -x openmpt123)
   local before began elapsed
+  threads_of "$peer" > "$work/threads.before"
   before=$(ns_of "$peer"); began=$(date +%s%N)
   sleep "$seconds"
   elapsed=$(($(date +%s%N) - began))
+  threads_of "$peer" | join "$work/threads.before" - | awk -v ns="$elapsed" -v run="$run" '$3 != $6 || $4 != $7 {
+    printf "run %d: openmpt123 thread %s %s: %.3f%% of a core, %.1f runs a second\n", run, $1, $2, 100 * ($6 - $3) / ns, 1e9 * ($7 - $4) / ns }' >> "$work/threads"
   awk -v u="$(($(ns_of "$peer") - before))" -v ns="$elapsed" 'BEGIN { printf "%.4f\n", 100 * u / ns }'
   kill "$peer" 2>/dev/null
   wait 2>/dev/null
@@ -128,7 +145,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 have_peer=0
 command -v openmpt123 >/dev/null && have_peer=1
-: > "$work/ours"; : > "$work/audio"; : > "$work/main"; : > "$work/peer"
+: > "$work/ours"; : > "$work/audio"; : > "$work/main"; : > "$work/peer"; : > "$work/threads"
 for run in $(seq 1 "$runs"); do
   read -r total audio < <(program_run) || { echo "mod_cpu: the program's run failed" >&2; exit 1; }
   echo "$total" >> "$work/ours"; echo "$audio" >> "$work/audio"
@@ -136,6 +153,7 @@ for run in $(seq 1 "$runs"); do
   [ "$have_peer" = 1 ] && peer_run >> "$work/peer"
 done
 ours=$(median < "$work/ours"); audio=$(median < "$work/audio"); main=$(median < "$work/main")
+cat "$work/threads"
 echo "runs (program, whole; the disk driver writes a $recording): $(tr '\n' ' ' < "$work/ours")"
 if [ "$have_peer" = 1 ]; then
   theirs=$(median < "$work/peer")
