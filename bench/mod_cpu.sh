@@ -9,8 +9,9 @@
 # The disk driver writes into a pipe too, drained as it fills: neither
 # side pays a file system for keeping its sound (on ext4 a growing file
 # costs the writing thread more than the mixing), each pays for handing it
-# over. RECORDING=file has it write a file instead. The two are run in turn, RUNS times each, for
-# SECONDS each, every thread counted, and the medians are printed; the
+# over. RECORDING=file has it write a file instead. The two are run in
+# turn, RUNS times each, for SECONDS each, every thread counted, and the
+# medians are printed; the
 # program's audio threads are printed on their own beside its total, and
 # the rest, its main thread at the menu, after them (what that thread
 # cannot spend less than for the arrows' colour steps, bench/idle_cpu.sh
