@@ -7,7 +7,9 @@
 // adds its own buffering on top, measured through the disk driver by the
 // player's tests). LibopenmptBetweenSleeps is libopenmpt's rendering as
 // the audio thread calls it, once a period with a sleep between, beside
-// back to back. MixingBesideLibopenmpt holds the mixing path alone
+// back to back. RequestToTheDevice is the time from a request (a voice
+// added, as a module's start adds one) to the buffer that holds it on the
+// disk driver. MixingBesideLibopenmpt holds the mixing path alone
 // against libopenmpt's rendering in the same run. StartAndStopOnTheDevice is the figure as a listener meets
 // it: from the call to the sound through SDL's disk driver, in real time,
 // the loading of the module included, printed beside its reference.
@@ -15,6 +17,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -293,6 +296,61 @@ void StartAndStopOnTheDevice(benchmark::State& state) {
   state.SetLabel(worstStartMs < kReferenceMs && worstStopMs < kReferenceMs ? "within the reference" : "PAST the reference");
 }
 
+// From a request to the first buffer that holds it, in real time, on SDL's
+// disk driver (its buffers go to the device as each is mixed): a voice is
+// added (as LoadAndPlayModule adds the module's, and a tone takes the same
+// next buffer) at a moment spread over the device's period, and the time
+// of the voice's first render is the buffer's. range(0) 1: the device is
+// running (something else sounds); 0: paused first, as at a silent menu.
+std::atomic<std::int64_t> gProbeFirstNs{0};
+void Quiet(std::int32_t*, int, int) {}
+void Probe(std::int32_t*, int, int) {
+  std::int64_t none = 0;
+  gProbeFirstNs.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+void RequestToTheDevice(benchmark::State& state) {
+  const bool running = state.range(0) != 0;
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv path("SDL_DISKAUDIOFILE", "/dev/null");
+  if (!OpenAudio()) {
+    state.SkipWithError("no disk driver");
+    return;
+  }
+  std::vector<double> ms;
+  unsigned seed = 1;
+  for (auto _ : state) {
+    for (int trial = 0; trial < 100; ++trial) {
+      if (running) {
+        AudioSpeakerTone(0);
+        AddAudioVoice(Quiet);
+      } else {
+        for (int wait = 0; wait < 1000 && !AudioPaused(); ++wait) {
+          AudioUpkeep();
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      }
+      seed = seed * 1103515245u + 12345u;
+      std::this_thread::sleep_for(std::chrono::microseconds(2000 + (seed >> 8) % 10000));
+      gProbeFirstNs.store(0);
+      const auto asked = std::chrono::steady_clock::now();
+      AddAudioVoice(Probe);
+      while (gProbeFirstNs.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      ms.push_back(static_cast<double>(gProbeFirstNs.load() - asked.time_since_epoch().count()) / 1e6);
+      RemoveAudioVoice(Probe);
+      if (running) RemoveAudioVoice(Quiet);
+    }
+  }
+  CloseAudio();
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double m : ms) sum += m;
+  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["worst_ms"] = ms.back();
+  state.SetLabel(running ? "device running" : "device paused first");
+}
+
 }  // namespace
 
 BENCHMARK(LibopenmptAlone)->Arg(1001)->Arg(14000)->Arg(29999)->Unit(benchmark::kMillisecond);
@@ -332,5 +390,6 @@ void MixingOnAvx2(benchmark::State& state) {
 BENCHMARK(MixingOnAvx2)->Arg(1001)->Arg(3501)->Arg(4001)->Arg(4999)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopLag)->Arg(1001)->Arg(29999)->Iterations(5);
 BENCHMARK(LibopenmptBetweenSleeps)->Arg(140)->Arg(280)->Arg(1400)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RequestToTheDevice)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopOnTheDevice)->Arg(1001)->Arg(29999)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
