@@ -2,20 +2,27 @@
 # A module playing, the whole program's share of a core, beside openmpt123
 # playing the same module in real time (target: within 1.2x of it). The
 # program plays samples/lantern.mod through SDL's disk driver (which
-# writes the sound to a file at the pace of real time) from its menu, as a
-# user starts it: F6, Play, the Sound Blaster, the rate typed at the
-# prompt, for ever. openmpt123 (Debian package openmpt123, where
-# installed) writes the same module at 48000 Hz to a pipe that is read at
-# the pace of real time. The two are run in turn, RUNS times each, for
-# SECONDS each, every thread counted, and the medians are printed; the
+# writes the sound at the pace of real time) from its menu, as a user
+# starts it: F6, Play, the Sound Blaster, the rate typed at the prompt, for
+# ever. openmpt123 (Debian package openmpt123, where installed) writes the
+# same module at 48000 Hz to a pipe that is read at the pace of real time.
+# The disk driver writes into a pipe too, drained as it fills: neither
+# side pays a file system for keeping its sound (on ext4 a growing file
+# costs the writing thread more than the mixing), each pays for handing it
+# over. RECORDING=file has it write a file instead. The two are run in
+# turn, RUNS times each, for SECONDS each, every thread counted, and the
+# medians are printed; the
 # program's audio threads are printed on their own beside its total, and
 # the rest, its main thread at the menu, after them (what that thread
 # cannot spend less than for the arrows' colour steps, bench/idle_cpu.sh
-# measures). Pin it
+# measures). Each thread of both is printed too, with how often it ran a
+# second: the wake-ups that, more than the work, make up an audio thread's
+# share where a processor is slow to come back from idle. Pin it
 # with taskset to measure: `taskset -c 12,13 bench/mod_cpu.sh build/ansiscope`.
 #
-# usage: bench/mod_cpu.sh PROGRAM [SECONDS] [RUNS] [RATE]
+# usage: [RECORDING=pipe|file] bench/mod_cpu.sh PROGRAM [SECONDS] [RUNS] [RATE]
 set -u
+recording=${RECORDING:-pipe}
 program=$(readlink -f "${1:?usage: bench/mod_cpu.sh PROGRAM [SECONDS] [RUNS] [RATE]}")
 seconds=${2:-20}
 runs=${3:-3}
@@ -54,6 +61,13 @@ audio_ns_of() {
   done
   echo "$total"
 }
+threads_of() {  # threads_of PID: a line a thread: id, name, ns on a CPU, times run
+  local task run wait slices
+  for task in /proc/"$1"/task/*; do
+    read -r run wait slices < "$task/schedstat" 2>/dev/null || continue
+    echo "${task##*/} $(tr ' ' '_' < "$task/comm") $run $slices"
+  done
+}
 wait_text() {  # wait_text TEXT
   local i
   for i in $(seq 1 200); do
@@ -67,6 +81,11 @@ wait_text() {  # wait_text TEXT
 # program_run: prints "TOTAL_PERCENT AUDIO_PERCENT"
 program_run() {
   tmux_ kill-server 2>/dev/null
+  rm -f "$work/sound.raw"
+  if [ "$recording" = pipe ]; then
+    mkfifo "$work/sound.raw"
+    cat "$work/sound.raw" > /dev/null &
+  fi
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" \
     tmux_ new-session -d -s mod -x 80 -y 25 -c "$work/music" "echo \$\$ > '$work/pid'; exec '$program'"
   wait_text "Change Directory" || return 1
@@ -79,9 +98,14 @@ program_run() {
   sleep 1
   local pid before audio began elapsed
   pid=$(cat "$work/pid")
+  threads_of "$pid" > "$work/threads.before"
   before=$(ns_of "$pid"); audio=$(audio_ns_of "$pid"); began=$(date +%s%N)
   sleep "$seconds"
   elapsed=$(($(date +%s%N) - began))
+  # Each thread's share and how often it ran (a wake-up each time, for
+  # threads that sleep between their turns).
+  threads_of "$pid" | join "$work/threads.before" - | awk -v ns="$elapsed" -v run="$run" '$3 != $6 || $4 != $7 {
+    printf "run %d: thread %s %s: %.3f%% of a core, %.1f runs a second\n", run, $1, $2, 100 * ($6 - $3) / ns, 1e9 * ($7 - $4) / ns }' >> "$work/threads"
   awk -v u="$(($(ns_of "$pid") - before))" -v a="$(($(audio_ns_of "$pid") - audio))" -v ns="$elapsed" \
     'BEGIN { printf "%.4f %.4f\n", 100 * u / ns, 100 * a / ns }'
   tmux_ kill-server 2>/dev/null
@@ -106,9 +130,12 @@ while out.read(step * 4):
   sleep 1
   peer=$(pgrep -n -x openmpt123)
   local before began elapsed
+  threads_of "$peer" > "$work/threads.before"
   before=$(ns_of "$peer"); began=$(date +%s%N)
   sleep "$seconds"
   elapsed=$(($(date +%s%N) - began))
+  threads_of "$peer" | join "$work/threads.before" - | awk -v ns="$elapsed" -v run="$run" '$3 != $6 || $4 != $7 {
+    printf "run %d: openmpt123 thread %s %s: %.3f%% of a core, %.1f runs a second\n", run, $1, $2, 100 * ($6 - $3) / ns, 1e9 * ($7 - $4) / ns }' >> "$work/threads"
   awk -v u="$(($(ns_of "$peer") - before))" -v ns="$elapsed" 'BEGIN { printf "%.4f\n", 100 * u / ns }'
   kill "$peer" 2>/dev/null
   wait 2>/dev/null
@@ -119,7 +146,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 have_peer=0
 command -v openmpt123 >/dev/null && have_peer=1
-: > "$work/ours"; : > "$work/audio"; : > "$work/main"; : > "$work/peer"
+: > "$work/ours"; : > "$work/audio"; : > "$work/main"; : > "$work/peer"; : > "$work/threads"
 for run in $(seq 1 "$runs"); do
   read -r total audio < <(program_run) || { echo "mod_cpu: the program's run failed" >&2; exit 1; }
   echo "$total" >> "$work/ours"; echo "$audio" >> "$work/audio"
@@ -127,7 +154,8 @@ for run in $(seq 1 "$runs"); do
   [ "$have_peer" = 1 ] && peer_run >> "$work/peer"
 done
 ours=$(median < "$work/ours"); audio=$(median < "$work/audio"); main=$(median < "$work/main")
-echo "runs (program, whole): $(tr '\n' ' ' < "$work/ours")"
+cat "$work/threads"
+echo "runs (program, whole; the disk driver writes a $recording): $(tr '\n' ' ' < "$work/ours")"
 if [ "$have_peer" = 1 ]; then
   theirs=$(median < "$work/peer")
   echo "runs (openmpt123): $(tr '\n' ' ' < "$work/peer")"

@@ -5,7 +5,11 @@
 // real time takes. The lag figures are the mixer's own: from the call that
 // starts the module to its first sound, in buffers of 10 ms (the device
 // adds its own buffering on top, measured through the disk driver by the
-// player's tests). MixingBesideLibopenmpt holds the mixing path alone
+// player's tests). LibopenmptBetweenSleeps is libopenmpt's rendering as
+// the audio thread calls it, once a period with a sleep between, beside
+// back to back. RequestToTheDevice is the time from a request (a voice
+// added, as a module's start adds one) to the buffer that holds it on the
+// disk driver. MixingBesideLibopenmpt holds the mixing path alone
 // against libopenmpt's rendering in the same run. StartAndStopOnTheDevice is the figure as a listener meets
 // it: from the call to the sound through SDL's disk driver, in real time,
 // the loading of the module included, printed beside its reference.
@@ -13,7 +17,9 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -68,6 +74,56 @@ void LibopenmptAlone(benchmark::State& state) {
   }
   openmpt_module_destroy(module);
   ReportCoreShare(state, began);
+}
+
+// libopenmpt as the audio thread calls it: a block of `block` frames at
+// 14000 Hz, one block for each block's worth of real time, asleep between,
+// beside the same blocks back to back, in the same run. The figures are
+// milliseconds of the rendering thread's time for each second of sound.
+// Where an idle processor is slow to come back (a virtual machine whose
+// idle processors halt, caches that other work cools meanwhile), the
+// calls between sleeps cost several times the back-to-back ones; that
+// share falls as the blocks grow, which the device's period of 10 ms
+// (140 frames here) does not allow.
+void LibopenmptBetweenSleeps(benchmark::State& state) {
+  constexpr int kRate = 14000;
+  const int block = static_cast<int>(state.range(0));
+  const std::vector<char> bytes = SampleBytes();
+  std::vector<float> buffer(2 * static_cast<std::size_t>(block));
+  const auto threadMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1000.0 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e6;
+  };
+  // Milliseconds of the thread's time for `seconds` of sound.
+  const auto render = [&](bool sleeping, int seconds) {
+    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
+                                                                nullptr, nullptr, nullptr, nullptr);
+    openmpt_module_set_repeat_count(module, -1);
+    const auto period = std::chrono::nanoseconds(1'000'000'000LL * block / kRate);
+    auto wake = std::chrono::steady_clock::now();
+    double spent = 0;
+    for (long done = 0; done < static_cast<long>(seconds) * kRate; done += block) {
+      if (sleeping) {
+        wake += period;
+        std::this_thread::sleep_until(wake);
+      }
+      const double before = threadMs();
+      openmpt_module_read_interleaved_float_stereo(module, kRate, static_cast<std::size_t>(block), buffer.data());
+      spent += threadMs() - before;
+    }
+    openmpt_module_destroy(module);
+    return spent / seconds;
+  };
+  double asleep = 0, awake = 0;
+  for (auto _ : state) {
+    asleep = render(true, 2);
+    awake = render(false, 20);
+  }
+  state.counters["between_sleeps_ms"] = asleep;
+  state.counters["back_to_back_ms"] = awake;
+  state.counters["ratio"] = asleep / awake;
+  state.SetLabel("ms of the thread per second of sound, called once a block's time, beside back to back");
 }
 
 void ProgramVoice(benchmark::State& state) {
@@ -240,6 +296,61 @@ void StartAndStopOnTheDevice(benchmark::State& state) {
   state.SetLabel(worstStartMs < kReferenceMs && worstStopMs < kReferenceMs ? "within the reference" : "PAST the reference");
 }
 
+// From a request to the first buffer that holds it, in real time, on SDL's
+// disk driver (its buffers go to the device as each is mixed): a voice is
+// added (as LoadAndPlayModule adds the module's, and a tone takes the same
+// next buffer) at a moment spread over the device's period, and the time
+// of the voice's first render is the buffer's. range(0) 1: the device is
+// running (something else sounds); 0: paused first, as at a silent menu.
+std::atomic<std::int64_t> gProbeFirstNs{0};
+void Quiet(std::int32_t*, int, int) {}
+void Probe(std::int32_t*, int, int) {
+  std::int64_t none = 0;
+  gProbeFirstNs.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+void RequestToTheDevice(benchmark::State& state) {
+  const bool running = state.range(0) != 0;
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv path("SDL_DISKAUDIOFILE", "/dev/null");
+  if (!OpenAudio()) {
+    state.SkipWithError("no disk driver");
+    return;
+  }
+  std::vector<double> ms;
+  unsigned seed = 1;
+  for (auto _ : state) {
+    for (int trial = 0; trial < 100; ++trial) {
+      if (running) {
+        AudioSpeakerTone(0);
+        AddAudioVoice(Quiet);
+      } else {
+        for (int wait = 0; wait < 1000 && !AudioPaused(); ++wait) {
+          AudioUpkeep();
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      }
+      seed = seed * 1103515245u + 12345u;
+      std::this_thread::sleep_for(std::chrono::microseconds(2000 + (seed >> 8) % 10000));
+      gProbeFirstNs.store(0);
+      const auto asked = std::chrono::steady_clock::now();
+      AddAudioVoice(Probe);
+      while (gProbeFirstNs.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      ms.push_back(static_cast<double>(gProbeFirstNs.load() - asked.time_since_epoch().count()) / 1e6);
+      RemoveAudioVoice(Probe);
+      if (running) RemoveAudioVoice(Quiet);
+    }
+  }
+  CloseAudio();
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double m : ms) sum += m;
+  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["worst_ms"] = ms.back();
+  state.SetLabel(running ? "device running" : "device paused first");
+}
+
 }  // namespace
 
 BENCHMARK(LibopenmptAlone)->Arg(1001)->Arg(14000)->Arg(29999)->Unit(benchmark::kMillisecond);
@@ -286,5 +397,7 @@ void MixingOnThePlainSet(benchmark::State& state) {
 }
 BENCHMARK(MixingOnThePlainSet)->Arg(1001)->Arg(3501)->Arg(4001)->Arg(4999)->Arg(8000)->Arg(14000)->Arg(29999)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopLag)->Arg(1001)->Arg(29999)->Iterations(5);
+BENCHMARK(LibopenmptBetweenSleeps)->Arg(140)->Arg(280)->Arg(1400)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RequestToTheDevice)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartAndStopOnTheDevice)->Arg(1001)->Arg(29999)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
