@@ -195,6 +195,18 @@ struct GroupRun {
   int outputStep;
 };
 
+// Moves a group's place (its first source frame, the fraction past that and
+// its place in the cycle) on to the next group's.
+[[gnu::always_inline]] inline void NextGroup(const GroupRun& in, long& first, int& fraction, long& group) {
+  first += in.groupWhole;
+  fraction += in.groupPart;
+  if (fraction >= in.outputStep) {
+    fraction -= in.outputStep;
+    ++first;
+  }
+  if (++group == in.cycleGroups) group = 0;
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // Renders run.groups groups of kGroup output frames: every column of a
 // group's weights (two vectors) takes one source frame of each side into
@@ -246,13 +258,7 @@ struct GroupRun {
     std::int32_t* mix = in.mix + 2 * kGroup * n;
     AddUnits(mix, (leftLow0 + leftLow1) * in.scale, (rightLow0 + rightLow1) * in.scale);
     AddUnits(mix + 2 * kLanes, (leftHigh0 + leftHigh1) * in.scale, (rightHigh0 + rightHigh1) * in.scale);
-    first += in.groupWhole;
-    fraction += in.groupPart;
-    if (fraction >= in.outputStep) {
-      fraction -= in.outputStep;
-      ++first;
-    }
-    if (++group == in.cycleGroups) group = 0;
+    NextGroup(in, first, fraction, group);
   }
   run.first = first;
   run.fraction = fraction;
@@ -326,13 +332,7 @@ __attribute__((target("arch=x86-64-v4"), always_inline)) inline void RenderWideG
     }
     AddWideUnits(in.mix + 2 * kGroup * n, ((left0 + left1) + (left2 + left3)) * in.scale,
                  ((right0 + right1) + (right2 + right3)) * in.scale);
-    first += in.groupWhole;
-    fraction += in.groupPart;
-    if (fraction >= in.outputStep) {
-      fraction -= in.outputStep;
-      ++first;
-    }
-    if (++group == in.cycleGroups) group = 0;
+    NextGroup(in, first, fraction, group);
   }
   run.first = first;
   run.fraction = fraction;
@@ -443,13 +443,7 @@ void RenderGroupsPlain(GroupRun& run) {
              __builtin_shufflevector(right0, right1, 0, 1, 2, 3, 4, 5, 6, 7) * in.scale);
     AddUnits(mix + 2 * kLanes, __builtin_shufflevector(left2, left3, 0, 1, 2, 3, 4, 5, 6, 7) * in.scale,
              __builtin_shufflevector(right2, right3, 0, 1, 2, 3, 4, 5, 6, 7) * in.scale);
-    first += in.groupWhole;
-    fraction += in.groupPart;
-    if (fraction >= in.outputStep) {
-      fraction -= in.outputStep;
-      ++first;
-    }
-    if (++group == in.cycleGroups) group = 0;
+    NextGroup(in, first, fraction, group);
   }
   run.first = first;
   run.fraction = fraction;
