@@ -12,53 +12,18 @@ set -u
 program=$(readlink -f "${1:?usage: bench/big_file.sh PROGRAM [RUNS] [tiny]}")
 runs=${2:-5}
 tiny=${3:-}
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/ansiscope-big.XXXXXX")
-socket="big-bench-$$"
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
-unset TMUX
-export TERM=xterm-256color COLORTERM=truecolor
+bench=big_file
+# shellcheck source=bench/tmux_panes.sh
+. "$(dirname "${BASH_SOURCE[0]}")/tmux_panes.sh"
 marker="BIG-FILE-END"
-# A session that stays for the whole bench: the server would end with the
-# last pane killed and could race the next pane's start.
-tmux_ new-session -d -s hold "sleep 100000"
 
 # The scrolling sample's colourful lines over and over, then the marker.
-python3 - "$here/../samples/scroller.ans" "$work/big.ans" "$marker" "${tiny:+400}" <<'PY'
-import sys
-body = open(sys.argv[1], "rb").read().split(b"\x1a")[0]
-lines = [l for l in body.split(b"\r\n") if l and b"\x1b[2J" not in l]
-size = int(sys.argv[4]) if len(sys.argv) > 4 and sys.argv[4] else 4_000_000
-out = bytearray()
-while len(out) < size:
-    for l in lines:
-        out += l + b"\r\n"
-        if len(out) >= size:
-            break
-out += b"\x1b[0;1;32m" + sys.argv[3].encode() + b"\r\n\x1a"
-open(sys.argv[2], "wb").write(out)
-PY
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-wait_text() {  # wait_text NAME TEXT SECONDS
-  local deadline=$((SECONDS + $3)) pane
-  for (( ; ; )); do
-    # A pane or server that has gone ends the wait at once.
-    pane=$(tmux_ capture-pane -p -t "$1" 2>&1) || { echo "big_file: $pane" >&2; return 1; }
-    [[ $pane == *"$2"* ]] && return 0
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep "$poll"
-  done
-}
-# The panes are looked at every millisecond: the program's figure is about
-# a dozen of them, to which a coarser look would add most of its interval
-# (5 ms added 4-5 ms to it, and nothing that shows beside cat's 130 ms). A
-# tiny file's figure is a few milliseconds: its panes are looked at as
+size=4000000
+[ -n "$tiny" ] && size=400
+scroller_art "$work/big.ans" "$marker" bytes "$size"
+# A tiny file's figure is a few milliseconds: its panes are looked at as
 # often as capture-pane allows.
-poll=0.001
 [ -n "$tiny" ] && poll=0
-median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 : > "$work/program.ms"
 : > "$work/cat.ms"

@@ -12,40 +12,14 @@ programs=("$(readlink -f "${1:?usage: bench/tall_end.sh PROGRAM [OTHER-PROGRAM] 
 [ -n "${2:-}" ] && programs+=("$(readlink -f "$2")")
 runs=${3:-5}
 core=${4:-0}
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/ansiscope-tall.XXXXXX")
-socket="tall-bench-$$"
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
-unset TMUX
-export TERM=xterm-256color COLORTERM=truecolor
+bench=tall_end
+# shellcheck source=bench/tmux_panes.sh
+. "$(dirname "${BASH_SOURCE[0]}")/tmux_panes.sh"
 [ -x /usr/bin/time ] || { echo "tall_end: /usr/bin/time is needed (package time)" >&2; exit 2; }
 marker="TALL-FILE-END"
-tmux_ new-session -d -s hold "sleep 100000"
 
 # The scrolling sample's colourful lines, 10 000 of them, then the marker.
-python3 - "$here/../samples/scroller.ans" "$work/tall.ans" "$marker" <<'PY'
-import sys
-body = open(sys.argv[1], "rb").read().split(b"\x1a")[0]
-lines = [l for l in body.split(b"\r\n") if l and b"\x1b[2J" not in l]
-out = bytearray()
-for i in range(9999):
-    out += lines[i % len(lines)] + b"\r\n"
-out += b"\x1b[0;1;32m" + sys.argv[3].encode() + b"\r\n\x1a"
-open(sys.argv[2], "wb").write(out)
-PY
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-wait_text() {  # wait_text NAME TEXT SECONDS
-  local deadline=$((SECONDS + $3)) pane
-  for (( ; ; )); do
-    pane=$(tmux_ capture-pane -p -t "$1" 2>&1) || { echo "tall_end: $pane" >&2; return 1; }
-    [[ $pane == *"$2"* ]] && return 0
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.005
-  done
-}
-median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+scroller_art "$work/tall.ans" "$marker" lines 9999
 
 for p in "${!programs[@]}"; do
   : > "$work/ms.$p"
