@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -230,10 +231,12 @@ void TellApart(const std::vector<NameParts>& parts, const std::vector<std::size_
   for (std::size_t i = 0; i < alike.size(); ++i) {
     if (bestApart[i]) continue;
     const std::size_t k = alike[i];
-    for (MakeLook(Numbered(parts[k], number), numbered); looks.Taken(numbered);) {
-      MakeLook(Numbered(parts[k], ++number), numbered);
+    std::string form = Numbered(parts[k], number);
+    for (MakeLook(form, numbered); looks.Taken(numbered); MakeLook(form, numbered)) {
+      form = Numbered(parts[k], ++number);
     }
-    forms[k] = Numbered(parts[k], number++);
+    ++number;
+    forms[k] = std::move(form);
     looks.Add(numbered);
   }
 }
