@@ -212,6 +212,22 @@ TEST_F(ModPlayerTest, AVolumeChangeWhilePlayingIsHeardWithinATickAndABuffer) {
   EXPECT_NEAR(Peak(half, 960) / Peak(full, 960), 128.0 / 255, 0.05);
 }
 
+// The module is rendered a stretch ahead (100 ms), so a channel set apart
+// from the others while playing is heard so from the next stretch on, and
+// the volume the channels share still within a buffer.
+TEST_F(ModPlayerTest, AChannelSetApartWhilePlayingIsHeardFromTheNextStretch) {
+  ASSERT_EQ(Load(Tiny({.toneChannel = 2, .rows = 64}), 8000), kModulePlaying);
+  EXPECT_GT(Peak(MixDirectly(10)), 0.05);
+  SetChannelVolumes(255, 0, 255, 255);
+  EXPECT_EQ(Peak(MixDirectly(20), 15 * 480), 0.0) << "silent 150 ms after the change";
+  SetChannelVolumes(0, 128, 0, 0);
+  const auto half = MixDirectly(20);
+  EXPECT_GT(Peak(half, 15 * 480), 0.02) << "the tone's channel up again";
+  SetChannelVolumes(255, 255, 255, 255);
+  const auto full = MixDirectly(20);
+  EXPECT_NEAR(Peak(half, 15 * 480) / Peak(full, 15 * 480), 128.0 / 255, 0.05);
+}
+
 TEST_F(ModPlayerTest, ThePcSpeakerIsMonoAndCoarse) {
   ASSERT_EQ(Load(Tiny({.toneChannel = 1, .rows = 64}), 22050, kLoopForever, kPcSpeakerDevice), kModulePlaying);
   std::vector<double> right;
