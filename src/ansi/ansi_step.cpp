@@ -33,6 +33,14 @@ void Print(AnsiState& state, bool present, std::uint8_t c) {
   if (present) WriteChar(c);
 }
 
+// The glyphs from here up to the next byte that ends a run or the window's
+// right edge, written in one go: none when such a byte is next.
+[[gnu::always_inline]] inline void WriteRun(AnsiBytes& bytes, AnsiState& state) {
+  const std::size_t written = WriteGlyphRun(bytes.Next(), bytes.Available(), kRunEnds.table);
+  bytes.Skip(written);
+  state.PrintCount += static_cast<std::uint32_t>(written);
+}
+
 // The line-end step that follows every item.
 template <class Bytes>
 bool EndOfItem(Bytes& file) {
@@ -58,7 +66,11 @@ bool AnsiStep(AnsiReader& file, AnsiState& state) {
 // Without pacing nothing waits between two items (a tune aside), so
 // nobody can tell apart the characters written in one run: a row's glyphs
 // are one item, written in one go and counted once, and the items follow
-// each other without a look at the keyboard in between.
+// each other without a look at the keyboard in between. The glyphs after
+// a sequence are written with it, without first asking whether any follow:
+// art follows a colour with glyphs about as often as with another colour,
+// so that question would be guessed wrong every other time, and a run of
+// none costs less than a wrong guess.
 bool AnsiRun(AnsiReader& file, AnsiState& state) {
   if (state.PrintDelay != 0) return AnsiStep(file, state);
   AnsiBytes bytes(file);
@@ -75,6 +87,7 @@ bool AnsiRun(AnsiReader& file, AnsiState& state) {
         HeldBytes held(bytes.Next(), bytes.LineEndsAhead());
         ansi_sequence_tree::ReadDigitSequenceFrom(held, state);
         bytes.Skip(static_cast<std::size_t>(held.Next() - bytes.Next()));
+        WriteRun(bytes, state);
       } else {
         waited = ansi_sequence_tree::ReadSequenceFrom(bytes, state);
       }
@@ -83,9 +96,7 @@ bool AnsiRun(AnsiReader& file, AnsiState& state) {
       ++state.PrintCount;
       WriteChar(c);
     } else {
-      const std::size_t written = WriteGlyphRun(bytes.Next(), bytes.Available(), kRunEnds.table);
-      bytes.Skip(written);
-      state.PrintCount += static_cast<std::uint32_t>(written);
+      WriteRun(bytes, state);
     }
     ended = EndOfItem(bytes);
     if (waited) break;
