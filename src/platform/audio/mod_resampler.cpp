@@ -597,9 +597,9 @@ void ModResampler::Fill(Source source, void* context, long until) {
     left_.resize(static_cast<std::size_t>(until + room_), 0.0f);
     right_.resize(left_.size(), 0.0f);
   }
-  // Only as much is pulled as this call needs, so that the source is never
-  // rendered ahead of the output (a change of volume would otherwise be
-  // heard late).
+  // Only as much is pulled as this call needs, so that what the source
+  // does to its frames as they are taken (the module voice's volume) is
+  // heard with this call's output, not some calls later.
   if (!ended_) {
     const int ask = static_cast<int>(until - held_);
     if (pulled_.size() < static_cast<std::size_t>(2 * ask)) pulled_.resize(static_cast<std::size_t>(2 * ask));
